@@ -1,0 +1,21 @@
+#include "kernel/Common.h"
+
+#include <cmath>
+
+namespace vexo {
+
+std::string TrimText(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  std::size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return std::string(text.substr(first, last - first));
+}
+
+long RoundHalfEven(double value) { return std::lrint(value); }
+
+std::string FormatSigned(long value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+}  // namespace vexo

@@ -1,0 +1,180 @@
+// Kernel start-up and configuration: the kernel settings record, the display
+// check and palette, character sets and the system font file, the kernel's
+// file services, the configuration reader and kernel start-up, and the
+// unrecoverable-error report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexo {
+
+struct Kernel;
+
+// ---------------------------------------------------------------------------
+// Kernel settings record
+// ---------------------------------------------------------------------------
+
+struct Settings {
+  // Screen.
+  int16_t ScreenMode = 0;
+  int16_t ScreenMaxX = 0;
+  int16_t ScreenMaxY = 0;
+  int16_t Setpalette = 0;
+
+  // Named colours.
+  int32_t ColrBlack = 0, ColrDarkRed = 0, ColrDarkGreen = 0, ColrDarkYellow = 0;
+  int32_t ColrDarkBlue = 0, ColrDarkMagenta = 0, ColrDarkCyan = 0, ColrDarkGrey = 0;
+  int32_t ColrLightGrey = 0, ColrRed = 0, ColrGreen = 0, ColrYellow = 0;
+  int32_t ColrBlue = 0, ColrMagenta = 0, ColrCyan = 0, ColrWhite = 0;
+
+  // Colour settings.
+  int32_t DeskTopcolr = 0;
+  int32_t Titlebarcolr = 0;
+  int32_t Titlebartextcolr = 0;
+  int32_t InActTitlebarcolr = 0;
+  int32_t InActTitlebartextcolr = 0;
+  int32_t ActDialogBoxcolr = 0;
+  int32_t ActDialogBoxtextcolr = 0;
+  int32_t Controlcolr = 0;
+  int32_t Controltextcolr = 0;
+  int32_t Statuscolr = 0;
+  int32_t Highlightcolr = 0;
+  int32_t Bordercolr = 0;
+  int32_t InActBordercolr = 0;
+  int32_t Outlinecolr = 0;
+  int32_t ChkBoxcolr = 0;
+  int32_t Workspacecolr = 0;
+  int32_t Scrollbarcolr = 0;
+  int32_t PDMenucolr = 0;
+  int32_t PDMenutextcolr = 0;
+
+  // Derived colours.
+  int32_t TextForecolr = 0;
+  int32_t TextBackcolr = 0;
+  int32_t ControlFacecolr = 0;
+  int32_t ControlShadowcolr = 0;
+  int32_t WindowFacecolr = 0;
+
+  // Paths.
+  std::string KernelPath;
+  std::string IconPath;
+  std::string DeskTopFile;
+  std::string TmpPath;
+  std::string HelpPath;
+  std::string DrvPath;
+
+  // Metrics and switches.
+  int16_t Borderwid = 0;
+  int16_t Mousewait = 0;
+  int32_t DoubleClickTime = 0;
+  int16_t MoveSizeCheck = 0;
+  int16_t DefFontNum = 0;
+
+  // Character-set fields.
+  int16_t FontNum = 0;
+  int16_t CharWidth = 8;
+  int16_t CharHeight = 16;
+  int16_t UnderlineRow = 13;
+  int16_t FontLoaded = 0;
+  std::vector<uint8_t> SystemFontTable;
+};
+
+// ---------------------------------------------------------------------------
+// Display check and screen set-up
+// ---------------------------------------------------------------------------
+
+// Adapter flags of the display probe.
+enum AdapterFlag : uint16_t {
+  kAdapterHercules = 1,
+  kAdapterCga = 2,
+  kAdapterEgaMono = 4,
+  kAdapterEgaColour = 8,
+  kAdapterVgaMono = 16,
+  kAdapterVgaColour = 32,
+  kAdapterMcgaMono = 64,
+  kAdapterMcgaColour = 128,
+  kAdapterEga200Line = 256,
+  kAdapterVgaMonoOnColourPort = 512,
+};
+
+struct DisplayState {
+  uint16_t probe_result = 0;  // kept once nonzero
+  std::array<int16_t, 8> BitWeights{};
+};
+
+// The current character set handed to the text primitives.
+struct CharacterSet {
+  const uint8_t* glyphs = nullptr;  // 256 glyphs of `height` bytes each
+  int16_t height = 16;
+};
+
+// Whether an adapter with these probe flags can show the graphics mode
+// (9 or 12).
+bool AdapterAccepts(int16_t mode, uint16_t flags);
+
+int16_t ScreenSetup(Kernel& k, int16_t mode, int16_t clear);
+uint16_t ProbeDisplay(Kernel& k);
+int16_t SetKernelPalette(Kernel& k);
+
+// The kernel palette: attribute to 6-bit DAC triple.
+struct DacColour {
+  uint8_t r, g, b;
+};
+extern const std::array<DacColour, 16> kKernelPalette;
+
+// ---------------------------------------------------------------------------
+// Character sets
+// ---------------------------------------------------------------------------
+
+constexpr int kSystemFontBytes = 11264;
+
+// The adapter's built-in code page 437 sets.
+extern const uint8_t kBuiltinFont8x8[256 * 8];
+extern const uint8_t kBuiltinFont8x14[256 * 14];
+extern const uint8_t kBuiltinFont8x16[256 * 16];
+
+int16_t LoadSystemFont(Kernel& k, std::string directory);
+int16_t SelectFont(Kernel& k, int16_t n);
+
+// ---------------------------------------------------------------------------
+// File services (never stop the program; failures come back as results)
+// ---------------------------------------------------------------------------
+
+int16_t FileExists(Kernel& k, std::string_view name);
+int16_t OpenForReading(Kernel& k, std::string_view name);
+int16_t EndOfFile(Kernel& k, int16_t handle);
+std::string ReadLine(Kernel& k, int16_t handle);
+long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer);
+int16_t CloseFile(Kernel& k, int16_t handle);
+// 0 on success, -1 on failure (including a short write).
+int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
+                      std::span<const uint8_t> data);
+// Bytes loaded, or -1 when the file cannot be opened.
+long LoadBlockFile(Kernel& k, std::string_view name, std::span<uint8_t> destination);
+int16_t DeleteFile(Kernel& k, std::string_view name);
+std::string CurrentDrive(Kernel& k);
+std::string DirectoryOfDrive(Kernel& k, std::string_view drive);
+int32_t DiskFreeBytes(Kernel& k, std::string_view drive);
+std::string EnvironmentValue(Kernel& k, std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Configuration and kernel start-up
+// ---------------------------------------------------------------------------
+
+int16_t KernelStartup(Kernel& k);
+int16_t ReadConfig(Kernel& k, std::string name);
+std::string CurrentDirectory(Kernel& k);
+int16_t PaintDesktop(Kernel& k, std::string name);
+
+// ---------------------------------------------------------------------------
+// Mouse start-up check and the unrecoverable-error report
+// ---------------------------------------------------------------------------
+
+int16_t FatalErrorCheck(Kernel& k);
+
+}  // namespace vexo

@@ -1,0 +1,62 @@
+// DOS drives and files over the host: the services the kernel's file
+// operations, image readers and screen store are built on.
+//
+// Names are DOS names: an optional drive letter and colon, backslash (or
+// slash) separators, relative to the drive's current directory; "." and ".."
+// are resolved inside the drive and never lead above its root. Names match
+// host files ignoring case. No call ever stops the program: failures come
+// back as DOS error codes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// DOS error codes, as the file services report them.
+enum DosError : int {
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosInvalidDrive = 15,
+  kDosWriteFault = 29,
+  kDosReadFault = 30,
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True when at least one ordinary file matches; * and ? follow DOS rules.
+  // Directories never match.
+  virtual bool FindFirst(std::string_view pattern) = 0;
+  // Opens for reading: a handle (0 or more) or minus a DosError.
+  virtual int Open(std::string_view name) = 0;
+  // Creates or empties a file readable by the user only, never following a
+  // symbolic link at the name: a handle or minus a DosError.
+  virtual int Create(std::string_view name) = 0;
+  // Bytes read (0 at the end of the file) or minus a DosError.
+  virtual long Read(int handle, std::span<uint8_t> buffer) = 0;
+  // Bytes written or minus a DosError.
+  virtual long Write(int handle, std::span<const uint8_t> bytes) = 0;
+  // whence 0 from the start, 1 from the current position, 2 from the end:
+  // the new position or minus a DosError.
+  virtual long Seek(int handle, long offset, int whence) = 0;
+  // 0 or a DosError.
+  virtual int Close(int handle) = 0;
+  // 0 or a DosError.
+  virtual int Delete(std::string_view name) = 0;
+  // Upper-case letter of the current drive.
+  virtual char CurrentDrive() = 0;
+  // Current directory of the drive with a leading backslash ("\" for the
+  // root); empty for a drive that does not exist. Drive 0: the current one.
+  virtual std::string DirectoryOfDrive(char drive) = 0;
+  // Free bytes of the host directory behind the drive; 0 for no such drive.
+  // Drive 0: the current one.
+  virtual int64_t DiskFreeBytes(char drive) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// The memory tiers the screen store can place saved areas in: extended
+// memory (a pool addressed by handle and offset), expanded memory (16 KB
+// pages mapped into a page frame) and conventional memory. Each tier can be
+// absent or sized, so every path of the store can be exercised.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class MemoryTiers {
+ public:
+  virtual ~MemoryTiers() = default;
+
+  // Extended memory. Results are 0 on success or a driver error code.
+  virtual bool XmsPresent() = 0;
+  virtual long XmsFreeKb() = 0;
+  virtual int XmsAlloc(long kb, uint16_t& handle) = 0;
+  // Copies length bytes between conventional memory and a block.
+  virtual int XmsWrite(uint16_t handle, long offset, const uint8_t* source, long length) = 0;
+  virtual int XmsRead(uint16_t handle, long offset, uint8_t* destination, long length) = 0;
+  virtual int XmsFree(uint16_t handle) = 0;
+
+  // Expanded memory: pages of 16,384 bytes.
+  virtual bool EmsPresent() = 0;
+  virtual long EmsFreePages() = 0;
+  virtual long EmsTotalPages() = 0;
+  virtual int EmsAlloc(long pages, uint16_t& handle) = 0;
+  // Maps all pages of the handle into the page frame and returns its start.
+  virtual uint8_t* EmsMap(uint16_t handle) = 0;
+  virtual int EmsFree(uint16_t handle) = 0;
+
+  // Conventional memory.
+  virtual long LargestFreeBlock() = 0;
+  // nullptr when no block of that size is free.
+  virtual uint8_t* ConventionalAlloc(long bytes) = 0;
+  virtual void ConventionalFree(uint8_t* block) = 0;
+};
+
+}  // namespace platform

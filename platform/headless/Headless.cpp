@@ -1,0 +1,152 @@
+#include "platform/headless/Headless.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace platform::headless {
+
+Machine::Machine(Options options) : options_(std::move(options)) {
+  script_.assign(options_.script.begin(), options_.script.end());
+  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+}
+
+uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
+
+void Machine::SetMode(int mode) {
+  if (mode == 0 && mode_ != 0) {
+    last_frame_ = Screen();
+    last_palette_ = palette_;
+    last_height_ = Height();
+  }
+  mode_ = mode;
+  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+}
+
+void Machine::SetPaletteRegister(int attribute, Rgb6 colour) { palette_[attribute & 15] = colour; }
+
+Rgb6 Machine::PaletteRegister(int attribute) const { return palette_[attribute & 15]; }
+
+void Machine::Reset() {
+  pointer_.visible = false;
+  range_left_ = 0;
+  range_right_ = kScreenWidth - 1;
+  range_top_ = 0;
+  range_bottom_ = Height() - 1;
+  pointer_.x = kScreenWidth / 2;
+  pointer_.y = Height() / 2;
+}
+
+void Machine::Clamp() {
+  pointer_.x = std::clamp(pointer_.x, range_left_, std::max(range_left_, range_right_));
+  pointer_.y = std::clamp(pointer_.y, range_top_, std::max(range_top_, range_bottom_));
+}
+
+void Machine::Read(int& x, int& y, int& buttons) {
+  InputRead();
+  if (!options_.mouse_present) {
+    x = y = buttons = 0;
+    return;
+  }
+  x = pointer_.x;
+  y = pointer_.y;
+  buttons = buttons_;
+}
+
+void Machine::Move(int x, int y) {
+  pointer_.x = x;
+  pointer_.y = y;
+  Clamp();
+}
+
+void Machine::SetHorizontalRange(int left, int right) {
+  range_left_ = std::min(left, right);
+  range_right_ = std::max(left, right);
+  Clamp();
+}
+
+void Machine::SetVerticalRange(int top, int bottom) {
+  range_top_ = std::min(top, bottom);
+  range_bottom_ = std::max(top, bottom);
+  Clamp();
+}
+
+bool Machine::NextKeystroke(Keystroke& key) {
+  InputRead();
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+bool Machine::AltHeld() {
+  InputRead();
+  return alt_;
+}
+
+uint32_t Machine::Ticks() {
+  virtual_us_ += kMicrosecondsPerRead;
+  return static_cast<uint32_t>((options_.start_ticks + virtual_us_ / kMicrosecondsPerTick) % kTicksPerDay);
+}
+
+void Machine::Tone(double hz, int milliseconds) {
+  if (options_.sound_log) *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
+  virtual_us_ += static_cast<uint64_t>(milliseconds) * 1000;
+}
+
+void Machine::Write(std::string_view bytes) {
+  std::ostream& out = options_.text_out ? *options_.text_out : std::cout;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+}
+
+std::vector<uint8_t> Machine::VisiblePage() const { return VisibleIndices(frame_, Height()); }
+
+std::vector<uint8_t> Machine::Screen() const {
+  std::vector<uint8_t> indices = VisiblePage();
+  ComposePointer(indices, Height(), pointer_);
+  return indices;
+}
+
+void Machine::InputRead() {
+  virtual_us_ += kMicrosecondsPerRead;
+  if (++idle_reads_ < kIdlePollsBeforeStep) return;
+  if (script_.empty()) throw ScriptExhausted{};
+  const Step step = script_.front();
+  script_.pop_front();
+  idle_reads_ = 0;
+  ApplyStep(step);
+}
+
+void Machine::ApplyStep(const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::kKey:
+      keys_.push_back(step.key);
+      break;
+    case Step::Kind::kAltDown:
+      alt_ = true;
+      break;
+    case Step::Kind::kAltUp:
+      alt_ = false;
+      break;
+    case Step::Kind::kMove:
+      Move(step.x, step.y);
+      break;
+    case Step::Kind::kDown:
+      buttons_ |= step.button;
+      break;
+    case Step::Kind::kUp:
+      buttons_ &= ~step.button;
+      break;
+    case Step::Kind::kWait:
+      virtual_us_ += static_cast<uint64_t>(step.ticks) * kMicrosecondsPerTick;
+      break;
+    case Step::Kind::kSnapshot:
+      if (write_png) write_png(step.file, Screen(), Height(), palette_);
+      break;
+    case Step::Kind::kFramebuffer:
+      if (write_png) write_png(step.file, VisiblePage(), Height(), palette_);
+      break;
+  }
+}
+
+}  // namespace platform::headless

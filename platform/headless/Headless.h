@@ -1,0 +1,132 @@
+// The headless backend: a virtual 16-colour display, a scripted pointer and
+// keyboard, a virtual clock, a logging speaker and a captured text screen.
+//
+// A script step is applied only when the program is waiting for input: after
+// kIdlePollsBeforeStep input reads in a row with no step applied. Clock reads
+// advance virtual time but never apply a step, so timed waits run through
+// without input arriving in the middle. When the script is used up and the
+// program keeps waiting, the next input read throws ScriptExhausted.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Compose.h"
+#include "platform/Platform.h"
+
+namespace platform::headless {
+
+struct Step {
+  enum class Kind { kKey, kAltDown, kAltUp, kMove, kDown, kUp, kWait, kSnapshot, kFramebuffer };
+  Kind kind = Kind::kKey;
+  Keystroke key;        // kKey
+  int x = 0, y = 0;     // kMove
+  int button = 1;       // kDown, kUp: button bit
+  uint32_t ticks = 0;   // kWait
+  std::string file;     // kSnapshot, kFramebuffer
+  int line = 0;         // script line, for messages
+};
+
+constexpr int kIdlePollsBeforeStep = 8;
+// Virtual time each input read takes.
+constexpr uint64_t kMicrosecondsPerRead = 1000;
+constexpr uint64_t kMicrosecondsPerTick = 54925;
+
+struct Options {
+  std::vector<Step> script;
+  bool mouse_present = true;
+  bool display_present = true;
+  uint32_t start_ticks = 0;        // clock at the start of the run
+  std::ostream* text_out = nullptr;  // the text screen (standard output when null)
+  std::ostream* sound_log = nullptr;  // "tone HZ MS" lines
+};
+
+class Machine final : public Display,
+                      public PointerDevice,
+                      public KeyboardDevice,
+                      public Clock,
+                      public Speaker,
+                      public TextScreen {
+ public:
+  explicit Machine(Options options);
+
+  // Display.
+  uint16_t ProbeFlags() override;
+  void SetMode(int mode) override;
+  int Mode() const override { return mode_; }
+  void SetPaletteRegister(int attribute, Rgb6 colour) override;
+  Rgb6 PaletteRegister(int attribute) const override;
+  FrameBuffer& Frame() override { return frame_; }
+
+  // Pointer device.
+  bool Present() override { return options_.mouse_present; }
+  void Reset() override;
+  void Read(int& x, int& y, int& buttons) override;
+  void Move(int x, int y) override;
+  void SetHorizontalRange(int left, int right) override;
+  void SetVerticalRange(int top, int bottom) override;
+  void SetShape(const PointerShape& shape) override { pointer_.shape = shape; }
+  void SetVisible(bool visible) override { pointer_.visible = visible; }
+
+  // Keyboard device.
+  bool NextKeystroke(Keystroke& key) override;
+  bool AltHeld() override;
+
+  // Clock.
+  uint32_t Ticks() override;
+
+  // Speaker.
+  void Tone(double hz, int milliseconds) override;
+
+  // Text screen.
+  void Write(std::string_view bytes) override;
+  void Clear() override {}
+
+  // The visible screen as the user sees it, pointer included when shown.
+  std::vector<uint8_t> Screen() const;
+  // The visible page without the pointer.
+  std::vector<uint8_t> VisiblePage() const;
+  int Height() const { return mode_ == 9 ? 350 : 480; }
+  std::array<Rgb6, 16> Palette() const { return palette_; }
+  const PointerView& Pointer() const { return pointer_; }
+  // The last graphics screen before the display returned to text mode.
+  const std::vector<uint8_t>& LastGraphicsScreen() const { return last_frame_; }
+  std::array<Rgb6, 16> LastGraphicsPalette() const { return last_palette_; }
+  int LastGraphicsHeight() const { return last_height_; }
+  bool StepsLeft() const { return !script_.empty(); }
+
+  // Writes a palette PNG of an index image; set by the program (PNG output
+  // lives with the image writer). Tests may leave it unset.
+  std::function<void(const std::string& file, const std::vector<uint8_t>& indices, int height,
+                     const std::array<Rgb6, 16>& palette)>
+      write_png;
+
+ private:
+  void InputRead();
+  void ApplyStep(const Step& step);
+  void Clamp();
+
+  Options options_;
+  std::deque<Step> script_;
+  int idle_reads_ = 0;
+  uint64_t virtual_us_ = 0;
+
+  int mode_ = 0;
+  FrameBuffer frame_;
+  std::array<Rgb6, 16> palette_{};
+  std::vector<uint8_t> last_frame_;
+  std::array<Rgb6, 16> last_palette_{};
+  int last_height_ = 480;
+
+  PointerView pointer_;
+  int buttons_ = 0;
+  int range_left_ = 0, range_right_ = 639, range_top_ = 0, range_bottom_ = 479;
+
+  std::deque<Keystroke> keys_;
+  bool alt_ = false;
+};
+
+}  // namespace platform::headless

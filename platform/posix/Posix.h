@@ -1,0 +1,112 @@
+// The POSIX services of the platform: DOS drives mapped onto host
+// directories, the process environment, the printer targets, and the memory
+// tiers held in the process's own heap.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform::posix {
+
+// Each DOS drive letter that exists maps to a host directory. The current
+// drive and a current directory per drive are kept here.
+class DosDrives final : public FileSystem {
+ public:
+  // drives: letter (upper case) to host directory; current: the current drive.
+  DosDrives(std::map<char, std::string> drives, char current);
+  ~DosDrives() override;
+
+  bool FindFirst(std::string_view pattern) override;
+  int Open(std::string_view name) override;
+  int Create(std::string_view name) override;
+  long Read(int handle, std::span<uint8_t> buffer) override;
+  long Write(int handle, std::span<const uint8_t> bytes) override;
+  long Seek(int handle, long offset, int whence) override;
+  int Close(int handle) override;
+  int Delete(std::string_view name) override;
+  char CurrentDrive() override;
+  std::string DirectoryOfDrive(char drive) override;
+  int64_t DiskFreeBytes(char drive) override;
+
+  // Sets a drive's current directory (a DOS path without the drive); false
+  // when it names no directory of the drive.
+  bool ChangeDirectory(char drive, std::string_view dos_directory);
+  // The host path a DOS name stands for, or empty when it leaves the drive
+  // map or names no drive. Existing components are matched ignoring case.
+  std::string HostPath(std::string_view name) const;
+
+ private:
+  struct Drive {
+    std::string root;       // host directory
+    std::string directory;  // current directory inside it, DOS form ("\" root)
+  };
+  std::map<char, Drive> drives_;
+  char current_;
+  std::map<int, int> handles_;  // DOS handle to host descriptor
+  int next_handle_ = 5;         // 0 ... 4 are DOS's standard handles
+};
+
+class ProcessEnvironment final : public Environment {
+ public:
+  std::string Get(std::string_view name) override;
+};
+
+// Where the printer bytes go: a device or file path (appended to), or
+// "|COMMAND" piped through /bin/sh -c. Opened for each Write.
+class PrinterTarget final : public Printer {
+ public:
+  explicit PrinterTarget(std::string target);
+  int Write(std::span<const uint8_t> bytes) override;
+
+ private:
+  std::string target_;
+};
+
+// Sizes of the memory tiers; a size of 0 makes a tier absent.
+struct MemorySizes {
+  long extended_kb = 16384;
+  long expanded_pages = 0;
+  long conventional_bytes = 393216;
+};
+
+class HeapMemory final : public MemoryTiers {
+ public:
+  explicit HeapMemory(MemorySizes sizes = {});
+  ~HeapMemory() override;
+
+  bool XmsPresent() override;
+  long XmsFreeKb() override;
+  int XmsAlloc(long kb, uint16_t& handle) override;
+  int XmsWrite(uint16_t handle, long offset, const uint8_t* source, long length) override;
+  int XmsRead(uint16_t handle, long offset, uint8_t* destination, long length) override;
+  int XmsFree(uint16_t handle) override;
+
+  bool EmsPresent() override;
+  long EmsFreePages() override;
+  long EmsTotalPages() override;
+  int EmsAlloc(long pages, uint16_t& handle) override;
+  uint8_t* EmsMap(uint16_t handle) override;
+  int EmsFree(uint16_t handle) override;
+
+  long LargestFreeBlock() override;
+  uint8_t* ConventionalAlloc(long bytes) override;
+  void ConventionalFree(uint8_t* block) override;
+
+ private:
+  MemorySizes sizes_;
+  long xms_used_kb_ = 0;
+  long ems_used_pages_ = 0;
+  long conventional_used_ = 0;
+  std::map<uint16_t, std::vector<uint8_t>> xms_;
+  std::map<uint16_t, std::vector<uint8_t>> ems_;
+  std::map<uint8_t*, std::unique_ptr<uint8_t[]>> conventional_;
+  std::map<uint8_t*, long> conventional_sizes_;
+  uint16_t next_handle_ = 1;
+};
+
+}  // namespace platform::posix
