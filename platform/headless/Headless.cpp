@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/Png.h"
+
 namespace platform::headless {
 
 Machine::Machine(Options options) : options_(std::move(options)) {
@@ -13,11 +15,7 @@ Machine::Machine(Options options) : options_(std::move(options)) {
 uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
 
 void Machine::SetMode(int mode) {
-  if (mode == 0 && mode_ != 0) {
-    last_frame_ = Screen();
-    last_palette_ = palette_;
-    last_height_ = Height();
-  }
+  if (mode == 0 && mode_ != 0) last_graphics_ = Screen();
   mode_ = mode;
   for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
 }
@@ -42,14 +40,18 @@ void Machine::Clamp() {
 }
 
 void Machine::Read(int& x, int& y, int& buttons) {
-  InputRead();
-  if (!options_.mouse_present) {
+  if (options_.mouse_present) {
+    x = pointer_.x;
+    y = pointer_.y;
+    buttons = buttons_;
+  } else {
     x = y = buttons = 0;
-    return;
   }
-  x = pointer_.x;
-  y = pointer_.y;
-  buttons = buttons_;
+  const bool news = x != read_x_ || y != read_y_ || buttons != read_buttons_;
+  read_x_ = x;
+  read_y_ = y;
+  read_buttons_ = buttons;
+  InputRead(news);
 }
 
 void Machine::Move(int x, int y) {
@@ -71,16 +73,21 @@ void Machine::SetVerticalRange(int top, int bottom) {
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  InputRead();
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  const bool taken = !keys_.empty();
+  if (taken) {
+    key = keys_.front();
+    keys_.pop_front();
+  }
+  InputRead(taken);
+  return taken;
 }
 
 bool Machine::AltHeld() {
-  InputRead();
-  return alt_;
+  const bool held = alt_;
+  const bool news = held != read_alt_;
+  read_alt_ = held;
+  InputRead(news);
+  return held;
 }
 
 uint32_t Machine::Ticks() {
@@ -99,16 +106,21 @@ void Machine::Write(std::string_view bytes) {
   out.flush();
 }
 
-std::vector<uint8_t> Machine::VisiblePage() const { return VisibleIndices(frame_, Height()); }
+IndexImage Machine::VisiblePage() const { return CaptureScreen(frame_, Height(), palette_, {}); }
 
-std::vector<uint8_t> Machine::Screen() const {
-  std::vector<uint8_t> indices = VisiblePage();
-  ComposePointer(indices, Height(), pointer_);
-  return indices;
+IndexImage Machine::Screen() const { return CaptureScreen(frame_, Height(), palette_, pointer_); }
+
+std::optional<IndexImage> Machine::LastFrame() const {
+  if (mode_ != 0) return Screen();
+  return last_graphics_;
 }
 
-void Machine::InputRead() {
+void Machine::InputRead(bool news) {
   virtual_us_ += kMicrosecondsPerRead;
+  if (news) {
+    idle_reads_ = 0;
+    return;
+  }
   if (++idle_reads_ < kIdlePollsBeforeStep) return;
   if (script_.empty()) throw ScriptExhausted{};
   const Step step = script_.front();
@@ -141,10 +153,10 @@ void Machine::ApplyStep(const Step& step) {
       virtual_us_ += static_cast<uint64_t>(step.ticks) * kMicrosecondsPerTick;
       break;
     case Step::Kind::kSnapshot:
-      if (write_png) write_png(step.file, Screen(), Height(), palette_);
+      WritePalettePng(step.file, Screen());
       break;
     case Step::Kind::kFramebuffer:
-      if (write_png) write_png(step.file, VisiblePage(), Height(), palette_);
+      WritePalettePng(step.file, VisiblePage());
       break;
   }
 }
