@@ -13,4 +13,8 @@ void ResetWindowTable(Kernel& k) {
   table.WinBorderStyles[0] = -1;
 }
 
+int16_t FrameInset(const Kernel& k, int16_t n) {
+  return k.windows.table.WinBorderStyles[n] == 0 ? k.settings.Borderwid : 0;
+}
+
 }  // namespace vexo
