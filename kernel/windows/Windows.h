@@ -79,6 +79,8 @@ struct WindowState {
 
 // Nine empty entries; entry 0, the desk-top, frameless and untitled.
 void ResetWindowTable(Kernel& k);
+// Width of window n's thick frame: Borderwid for frame style 0, else 0.
+int16_t FrameInset(const Kernel& k, int16_t n);
 
 // ---------------------------------------------------------------------------
 // Opening, frames and title bars, stack, closing and moving
