@@ -129,21 +129,31 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
                              name == "--last-frame" || name == "--sound-log" || name == "--scale";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
-    if (name == "--printer") SetOnce(command_line.printer, args.Value(name), name);
-    else if (name == "--drive") AddDrive(command_line, args.Value(name));
-    else if (name == "--script") SetOnce(command_line.script, args.Value(name), name);
-    else if (name == "--last-frame") SetOnce(command_line.last_frame, args.Value(name), name);
-    else if (name == "--sound-log") SetOnce(command_line.sound_log, args.Value(name), name);
+    if (name == "--printer")
+      SetOnce(command_line.printer, args.Value(name), name);
+    else if (name == "--drive")
+      AddDrive(command_line, args.Value(name));
+    else if (name == "--script")
+      SetOnce(command_line.script, args.Value(name), name);
+    else if (name == "--last-frame")
+      SetOnce(command_line.last_frame, args.Value(name), name);
+    else if (name == "--sound-log")
+      SetOnce(command_line.sound_log, args.Value(name), name);
     else if (name == "--scale") {
       if (command_line.scale) throw UsageError("--scale is given twice");
       command_line.scale = ParseScale(args.Value(name));
-    }
-    else if (name == "--headless") command_line.headless = true;
-    else if (name == "--fullscreen") command_line.fullscreen = true;
-    else if (name == "--help" || name == "-h") command_line.help = true;
-    else if (name == "--version") command_line.version = true;
-    else if (name.starts_with("-")) throw UsageError("unknown option " + std::string(name));
-    else throw UsageError("unexpected argument " + std::string(name));
+    } else if (name == "--headless")
+      command_line.headless = true;
+    else if (name == "--fullscreen")
+      command_line.fullscreen = true;
+    else if (name == "--help" || name == "-h")
+      command_line.help = true;
+    else if (name == "--version")
+      command_line.version = true;
+    else if (name.starts_with("-"))
+      throw UsageError("unknown option " + std::string(name));
+    else
+      throw UsageError("unexpected argument " + std::string(name));
   }
   CheckCombinations(command_line);
   return command_line;

@@ -13,7 +13,7 @@
 namespace dmpsetup {
 
 struct CommandLine {
-  std::string printer;                            // empty: from the environment or the default
+  std::string printer;                           // empty: from the environment or the default
   std::map<char, std::filesystem::path> drives;  // upper-case letter to an existing directory
   bool headless = false;
   std::string script;

@@ -35,8 +35,8 @@ void RowIndices(const FrameBuffer& frame, int y, uint8_t* out) {
   const uint8_t* p2 = &frame.planes[2][start];
   const uint8_t* p3 = &frame.planes[3][start];
   for (int byte = 0; byte < kBytesPerRow; ++byte) {
-    const uint64_t eight = kSpread[p0[byte]] | (kSpread[p1[byte]] << 1) | (kSpread[p2[byte]] << 2) |
-                           (kSpread[p3[byte]] << 3);
+    const uint64_t eight =
+        kSpread[p0[byte]] | (kSpread[p1[byte]] << 1) | (kSpread[p2[byte]] << 2) | (kSpread[p3[byte]] << 3);
     std::memcpy(out + byte * 8, &eight, 8);
   }
 }

@@ -15,7 +15,7 @@ Machine::Machine(Options options) : options_(std::move(options)) {
 uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
 
 void Machine::SetMode(int mode) {
-  if (mode == 0 && mode_ != 0) last_graphics_ = Screen();
+  if (mode == 0 && mode_ != 0) last_graphics_ = ScreenImage();
   mode_ = mode;
   for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
 }
@@ -40,18 +40,14 @@ void Machine::Clamp() {
 }
 
 void Machine::Read(int& x, int& y, int& buttons) {
-  if (options_.mouse_present) {
-    x = pointer_.x;
-    y = pointer_.y;
-    buttons = buttons_;
-  } else {
-    x = y = buttons = 0;
-  }
-  const bool news = x != read_x_ || y != read_y_ || buttons != read_buttons_;
-  read_x_ = x;
-  read_y_ = y;
-  read_buttons_ = buttons;
-  InputRead(news);
+  const auto reading = [this] {
+    return options_.mouse_present ? std::array{pointer_.x, pointer_.y, buttons_} : std::array{0, 0, 0};
+  };
+  InputRead(reading() != last_reading_);
+  last_reading_ = reading();
+  x = last_reading_[0];
+  y = last_reading_[1];
+  buttons = last_reading_[2];
 }
 
 void Machine::Move(int x, int y) {
@@ -73,21 +69,17 @@ void Machine::SetVerticalRange(int top, int bottom) {
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  const bool taken = !keys_.empty();
-  if (taken) {
-    key = keys_.front();
-    keys_.pop_front();
-  }
-  InputRead(taken);
-  return taken;
+  InputRead(!keys_.empty());
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
 }
 
 bool Machine::AltHeld() {
-  const bool held = alt_;
-  const bool news = held != read_alt_;
-  read_alt_ = held;
-  InputRead(news);
-  return held;
+  InputRead(alt_ != last_alt_);
+  last_alt_ = alt_;
+  return alt_;
 }
 
 uint32_t Machine::Ticks() {
@@ -96,7 +88,8 @@ uint32_t Machine::Ticks() {
 }
 
 void Machine::Tone(double hz, int milliseconds) {
-  if (options_.sound_log) *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
+  if (options_.sound_log)
+    *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
   virtual_us_ += static_cast<uint64_t>(milliseconds) * 1000;
 }
 
@@ -106,12 +99,12 @@ void Machine::Write(std::string_view bytes) {
   out.flush();
 }
 
-IndexImage Machine::VisiblePage() const { return CaptureScreen(frame_, Height(), palette_, {}); }
+IndexImage Machine::VisiblePageImage() const { return CaptureScreen(frame_, Height(), palette_, {}); }
 
-IndexImage Machine::Screen() const { return CaptureScreen(frame_, Height(), palette_, pointer_); }
+IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_); }
 
 std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return Screen();
+  if (mode_ != 0) return ScreenImage();
   return last_graphics_;
 }
 
@@ -153,10 +146,10 @@ void Machine::ApplyStep(const Step& step) {
       virtual_us_ += static_cast<uint64_t>(step.ticks) * kMicrosecondsPerTick;
       break;
     case Step::Kind::kSnapshot:
-      WritePalettePng(step.file, Screen());
+      WritePalettePng(step.file, ScreenImage());
       break;
     case Step::Kind::kFramebuffer:
-      WritePalettePng(step.file, VisiblePage());
+      WritePalettePng(step.file, VisiblePageImage());
       break;
   }
 }

@@ -29,12 +29,12 @@ namespace platform::headless {
 struct Step {
   enum class Kind { kKey, kAltDown, kAltUp, kMove, kDown, kUp, kWait, kSnapshot, kFramebuffer };
   Kind kind = Kind::kKey;
-  Keystroke key;        // kKey
-  int x = 0, y = 0;     // kMove
-  int button = 1;       // kDown, kUp: button bit
-  uint32_t ticks = 0;   // kWait
-  std::string file;     // kSnapshot, kFramebuffer
-  int line = 0;         // script line, for messages
+  Keystroke key;       // kKey
+  int x = 0, y = 0;    // kMove
+  int button = 1;      // kDown, kUp: button bit
+  uint32_t ticks = 0;  // kWait
+  std::string file;    // kSnapshot, kFramebuffer
+  int line = 0;        // script line, for messages
 };
 
 // A script line that is not a step: its number (from 1) and what is wrong.
@@ -56,8 +56,8 @@ struct Options {
   std::vector<Step> script;
   bool mouse_present = true;
   bool display_present = true;
-  uint32_t start_ticks = 0;        // clock at the start of the run
-  std::ostream* text_out = nullptr;  // the text screen (standard output when null)
+  uint32_t start_ticks = 0;           // clock at the start of the run
+  std::ostream* text_out = nullptr;   // the text screen (standard output when null)
   std::ostream* sound_log = nullptr;  // "tone HZ MS" lines
 };
 
@@ -103,9 +103,12 @@ class Machine final : public Display,
   void Clear() override {}
 
   // The visible screen as the user sees it, pointer included when shown.
-  IndexImage Screen() const;
+  std::vector<uint8_t> Screen() const { return ScreenImage().indices; }
   // The visible page without the pointer.
-  IndexImage VisiblePage() const;
+  std::vector<uint8_t> VisiblePage() const { return VisiblePageImage().indices; }
+  // The same with their height and the palette in force.
+  IndexImage ScreenImage() const;
+  IndexImage VisiblePageImage() const;
   int Height() const { return mode_ == 9 ? 350 : 480; }
   std::array<Rgb6, 16> Palette() const { return palette_; }
   const PointerView& Pointer() const { return pointer_; }
@@ -116,7 +119,8 @@ class Machine final : public Display,
   bool StepsLeft() const { return !script_.empty(); }
 
  private:
-  // Counts an input read; news is whether it delivered something new.
+  // Counts an input read, and applies the next step after a run of reads
+  // without news: something the read gives that the program has not seen.
   void InputRead(bool news);
   void ApplyStep(const Step& step);
   void Clamp();
@@ -133,12 +137,12 @@ class Machine final : public Display,
 
   PointerView pointer_;
   int buttons_ = 0;
-  int read_x_ = -1, read_y_ = -1, read_buttons_ = -1;  // what the last pointer read reported
+  std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
   int range_left_ = 0, range_right_ = 639, range_top_ = 0, range_bottom_ = 479;
 
   std::deque<Keystroke> keys_;
   bool alt_ = false;
-  bool read_alt_ = false;  // what the last Alt read reported
+  bool last_alt_ = false;  // what the last Alt read gave
 };
 
 }  // namespace platform::headless

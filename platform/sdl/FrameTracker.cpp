@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kRows = 480;
 
-bool RowChanged(const FrameBuffer& frame, const std::array<std::array<uint8_t, kBytesPerRow * kRows>, 4>& shown,
-                int y) {
+bool RowChanged(const FrameBuffer& frame,
+                const std::array<std::array<uint8_t, kBytesPerRow * kRows>, 4>& shown, int y) {
   const int start = y * kBytesPerRow;
   for (int plane = 0; plane < 4; ++plane)
     if (std::memcmp(&frame.planes[plane][start], &shown[plane][start], kBytesPerRow) != 0) return true;
@@ -56,8 +56,10 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
     const int start = y * kBytesPerRow;
     for (int plane = 0; plane < 4; ++plane)
       std::memcpy(&shown_planes_[plane][start], &frame.planes[plane][start], kBytesPerRow);
-    if (!runs.empty() && runs.back().last == y) ++runs.back().last;
-    else runs.push_back({y, y + 1});
+    if (!runs.empty() && runs.back().last == y)
+      ++runs.back().last;
+    else
+      runs.push_back({y, y + 1});
   }
   shown_palette_ = palette;
   shown_pointer_ = pointer;

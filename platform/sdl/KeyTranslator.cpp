@@ -78,8 +78,10 @@ std::optional<Keystroke> KeyTranslator::KeyDown(SDL_Keycode key, uint16_t modifi
     // characters on many keyboards, so its text is left alone.
     const char letter = static_cast<char>('a' + (key - SDLK_a));
     const bool alt = modifiers & KMOD_LALT, ctrl = modifiers & KMOD_CTRL;
-    if (alt && !ctrl) stroke = AltLetterKeystroke(letter);
-    else if (ctrl && !(modifiers & KMOD_ALT)) stroke = ControlLetterKeystroke(letter);
+    if (alt && !ctrl)
+      stroke = AltLetterKeystroke(letter);
+    else if (ctrl && !(modifiers & KMOD_ALT))
+      stroke = ControlLetterKeystroke(letter);
   }
   drop_text_ = stroke.has_value();
   return stroke;

@@ -154,6 +154,7 @@ class Window {
   void WarpTo(int x, int y);
   bool HasMouseFocus() const;
   int Scale() const { return scale_; }
+  uint32_t Id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
  private:
   SDL_Window* window_ = nullptr;
@@ -218,6 +219,7 @@ class Machine final : public Display,
   int Presents() const { return presents_; }
   const std::vector<uint32_t>& PresentedPixels() const { return tracker_.Pixels(); }
   int Scale() const { return window_.Scale(); }
+  uint32_t WindowId() const { return window_.Id(); }
 
  private:
   // One input or clock read: pump events, present, and wait when the reads

@@ -33,7 +33,8 @@ uint32_t TickClock::TicksAt(int64_t milliseconds_since_midnight) {
 
 int64_t TickClock::MillisecondsSinceMidnight() const {
   const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+          .count();
   return (start_since_midnight_ms_ + elapsed) % kMillisecondsPerDay;
 }
 

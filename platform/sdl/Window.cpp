@@ -53,8 +53,8 @@ bool Window::Open(const Options& options) {
 
 void Window::RecreateTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kAreaWidth, kAreaHeight);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kAreaWidth,
+                               kAreaHeight);
 }
 
 void Window::Show(int screen_height) {
