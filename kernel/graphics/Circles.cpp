@@ -92,7 +92,9 @@ void DrawOutline(Kernel& k, double centre_x, double centre_y, double radius, int
         std::atan2(ry ? dy_up / static_cast<double>(ry) : 0.0, rx ? dx / static_cast<double>(rx) : 0.0);
     double offset = std::fmod(angle - start, kTwoPi);
     if (offset < 0) offset += kTwoPi;
-    return offset <= span + 1e-9;
+    // The factor of degrees to radians puts 90 degrees just short of pi / 2;
+    // a millionth of a radian keeps such end points on the arc.
+    return offset <= span + 1e-6;
   };
 
   platform::FrameBuffer& frame = Frame(k);
