@@ -156,9 +156,15 @@ TEST_F(ImageFileTest, PictureControlDrawsIconsAtItsCornerUnclipped) {
   EXPECT_EQ(t.k.mouse.show_level, 0);
 }
 
+testing_support::TestOptions ShortOfMemory() {
+  testing_support::TestOptions options;
+  options.memory.conventional_bytes = 64;
+  return options;
+}
+
 class ShortMemoryTest : public PictureTest {
  protected:
-  ShortMemoryTest() : PictureTest({.memory = {.conventional_bytes = 64}}) {}
+  ShortMemoryTest() : PictureTest(ShortOfMemory()) {}
 };
 
 TEST_F(ShortMemoryTest, BlockImageAndReaderWorkAreasNeedMemory) {
