@@ -14,8 +14,8 @@ class BmpTest : public PictureTest {
                int oy = 0) {
     Put("P.BMP", file);
     return vexo::DrawBmpFile(t.k, "P.BMP", static_cast<int16_t>(left), static_cast<int16_t>(top),
-                             static_cast<int16_t>(right), static_cast<int16_t>(bottom), static_cast<int16_t>(ox),
-                             static_cast<int16_t>(oy));
+                             static_cast<int16_t>(right), static_cast<int16_t>(bottom),
+                             static_cast<int16_t>(ox), static_cast<int16_t>(oy));
   }
 };
 

@@ -14,8 +14,8 @@ class GifTest : public PictureTest {
                int oy = 0) {
     Put("P.GIF", file);
     return vexo::DrawGifFile(t.k, "P.GIF", static_cast<int16_t>(left), static_cast<int16_t>(top),
-                             static_cast<int16_t>(right), static_cast<int16_t>(bottom), static_cast<int16_t>(ox),
-                             static_cast<int16_t>(oy));
+                             static_cast<int16_t>(right), static_cast<int16_t>(bottom),
+                             static_cast<int16_t>(ox), static_cast<int16_t>(oy));
   }
 };
 
@@ -25,10 +25,10 @@ TEST_F(GifTest, ImagesDrawAtTheOriginPlusTheirPosition) {
     GifOptions options;
   };
   const IndexedImage image = Pattern(67, 45);
-  for (const Case& c : {Case{"plain", {}}, Case{"interlaced", {.interlaced = true}},
-                        Case{"two-bit codes", {.table_bits = 1, .code_bits = 2}},
-                        Case{"eight-bit codes", {.code_bits = 8}},
-                        Case{"placed in its screen", {.image_left = 5, .image_top = 9}}}) {
+  for (const Case& c :
+       {Case{"plain", {}}, Case{"interlaced", {.interlaced = true}},
+        Case{"two-bit codes", {.table_bits = 1, .code_bits = 2}}, Case{"eight-bit codes", {.code_bits = 8}},
+        Case{"placed in its screen", {.image_left = 5, .image_top = 9}}}) {
     SCOPED_TRACE(c.what);
     Fill(0);
     IndexedImage drawn = image;
@@ -76,7 +76,9 @@ TEST_F(GifTest, ImagesReachingTheScreenEdgeAreCutAtIt) {
 }
 
 Bytes Header(int table_bits, bool global_table = true) {
-  Bytes out{'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, static_cast<uint8_t>((global_table ? 0x80 : 0) | table_bits), 0, 0};
+  Bytes out{
+      'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, static_cast<uint8_t>((global_table ? 0x80 : 0) | table_bits),
+      0,   0};
   if (global_table) out.resize(out.size() + 3 * (2 << table_bits), 0x40);
   return out;
 }
@@ -114,7 +116,8 @@ TEST_F(GifTest, ResultCodes) {
   const Case cases[] = {
       {"small picture", With(Header(1), Image(0, lzw)), 0},
       {"no global table", With(Header(3, false), Image(0, lzw)), 0},
-      {"extensions skipped", With(Header(1), With({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0}, Image(0, lzw))), 0},
+      {"extensions skipped",
+       With(Header(1), With({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0}, Image(0, lzw))), 0},
       {"signature", With({'G', 'I', 'X'}, Image(0, lzw)), -3},
       {"256 colours", With(Header(7), Image(0, lzw)), -4},
       {"32 colours without a table", With(Header(4, false), Image(0, lzw)), -4},

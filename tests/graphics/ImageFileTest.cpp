@@ -104,15 +104,17 @@ TEST_F(ImageFileTest, NamesThatFindNothing) {
   EXPECT_EQ(kind, 7);
 }
 
-// Stored values by column: 0 (black) in columns 0 ... 3, then 7, 8 and the
-// column's own number; the right half of row 0 and the left quarter of
-// row 31 transparent.
-uint8_t IconValue(int x, int) { return static_cast<uint8_t>(x < 4 ? 0 : x < 8 ? 7 : x < 12 ? 8 : x % 16); }
+// The right half of row 0 and the left quarter of row 31 are transparent
+// (stored as 0, as icons store them); elsewhere the stored values by column
+// are 0 (black) in columns 0 ... 3, then 7, 8 and the column's own number.
 bool IconTransparent(int x, int y) { return (y == 0 && x >= 16) || (y == 31 && x < 8); }
+uint8_t IconValue(int x, int y) {
+  return static_cast<uint8_t>(IconTransparent(x, y) ? 0 : x < 4 ? 0 : x < 8 ? 7 : x < 12 ? 8 : x % 16);
+}
 
 TEST_F(ImageFileTest, IconDrawsThroughItsMaskWithGreysExchanged) {
   Fill(3);
-  std::string name = Put("ICON\\QXINFO.ICN", IconFile(IconValue, IconTransparent));
+  std::string name = Put("ICON/QXINFO.ICN", IconFile(IconValue, IconTransparent));
   int16_t action = 2;
   ASSERT_EQ(vexo::DrawImageFile(t.k, name, 100, 50, action), 0);
   EXPECT_EQ(action, 2);
@@ -136,9 +138,9 @@ TEST_F(ImageFileTest, IconsThatCannotBeReadDrawNothing) {
   const Bytes good = IconFile(IconValue, IconTransparent);
   Bytes far_offset = good;
   far_offset[18] = 0xF0;
-  for (const Bytes& file : {Bytes(good.begin(), good.end() - 1), Bytes(good.begin(), good.begin() + 30),
-                            IconFile(IconValue, IconTransparent, 0), IconFile(IconValue, IconTransparent, 16),
-                            far_offset}) {
+  for (const Bytes& file :
+       {Bytes(good.begin(), good.end() - 1), Bytes(good.begin(), good.begin() + 30),
+        IconFile(IconValue, IconTransparent, 0), IconFile(IconValue, IconTransparent, 16), far_offset}) {
     Fill(3);
     std::string name = Put("BAD.ICO", file);
     int16_t action = 0;

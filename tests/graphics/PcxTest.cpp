@@ -110,7 +110,8 @@ TEST_F(PcxTest, EightBitFileGivesItsPaletteAndDrawsItsBytesAsOnePlane) {
 
 TEST_F(PcxTest, TruncatedOrCorruptFilesDrawWhatTheyHoldAndNeverWriteOffTheScreen) {
   const Bytes whole = EncodePcx(Pattern(64, 32));
-  for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{127}, std::size_t{128}, whole.size() / 2}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{3}, std::size_t{127}, std::size_t{128}, whole.size() / 2}) {
     std::string name = Put("CUT.PCX", Bytes(whole.begin(), whole.begin() + static_cast<long>(size)));
     const int16_t result = vexo::ShowPicture(t.k, name, 0, 0, 63, 31, 0, 0);
     EXPECT_TRUE(result == 0 || result == 54) << size << ": " << result;

@@ -80,9 +80,9 @@ Bytes BmpFile(const BmpFields& f, const Bytes& data) {
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i)
       if (Pixel(x + i, y + j) != image.At(i, j))
-        return ::testing::AssertionFailure() << "image pixel (" << i << ", " << j << ") at screen (" << x + i
-                                             << ", " << y + j << ") shows " << Pixel(x + i, y + j)
-                                             << ", expected " << int(image.At(i, j));
+        return ::testing::AssertionFailure()
+               << "image pixel (" << i << ", " << j << ") at screen (" << x + i << ", " << y + j << ") shows "
+               << Pixel(x + i, y + j) << ", expected " << int(image.At(i, j));
   return ::testing::AssertionSuccess();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -41,10 +42,12 @@ class PictureTest : public ::testing::Test {
   explicit PictureTest(testing_support::TestOptions options = {}) : t(std::move(options)) {}
   void SetUp() override { t.Start(); }
 
-  // Writes the file onto drive C and returns its DOS name.
-  std::string Put(const std::string& name, const Bytes& bytes) {
-    t.drive_c.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return name;
+  // Writes the file onto drive C (path relative to its root, '/' between
+  // folders) and returns its DOS name.
+  std::string Put(std::string path, const Bytes& bytes) {
+    t.drive_c.Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
   }
   void Fill(int colour) { vexo::FillBox(t.k, 0, 0, 639, 479, colour); }
   int Pixel(int x, int y) { return t.Pixel(x, y); }

@@ -22,7 +22,8 @@ constexpr std::array<Entry, 30> kEntries = {{
     {"Directory of the application's help files (not used by the kernel).", "HelpPath="},
     {"Directory of the application's drivers (not used by the kernel).", "DrvPath="},
     {"Colour of the desk-top; -1 leaves the screen as it is (no colour and no picture).", "DeskTopcolr=6"},
-    {"-1 sets the kernel's own 16-colour palette on VGA; any other value keeps the adapter's.", "Setpalette=-1"},
+    {"-1 sets the kernel's own 16-colour palette on VGA; any other value keeps the adapter's.",
+     "Setpalette=-1"},
     {"Title bar of the active window.", "Titlebarcolr=12"},
     {"Title text of the active window.", "Titlebartextcolr=15"},
     {"Title bar of an inactive window.", "InActTitlebarcolr=7"},
@@ -46,8 +47,10 @@ constexpr std::array<Entry, 30> kEntries = {{
     {"Character set chosen at start-up: 0 the screen's own, 1 to 3 8 x 14, 4 to 6 8 x 8.", "DefFontNum=0"},
     {"Longest time between the two clicks of a double click, in clock ticks (18.2 a second), 0 to 32.",
      "DoubleClickTime=6"},
-    {"PCX picture that covers the desk-top at start-up instead of its colour; empty for none.", "DeskTopFile="},
-    {"Moving a window by its title bar: 0 at once, -1 when the button is released over it, other values never.",
+    {"PCX picture that covers the desk-top at start-up instead of its colour; empty for none.",
+     "DeskTopFile="},
+    {"Moving a window by its title bar: 0 at once, -1 when the button is released over it, other values "
+     "never.",
      "MoveSizeCheck=0"},
 }};
 

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     vexo::FillBox(k, 65, 81, 583, 98, 12);
   }
   std::string name = file.filename().string();
-  const int16_t result = vexo::ShowPicture(k, name, number(2), number(3), number(4), number(5), dialog ? -1 : 0, 0);
+  const int16_t result =
+      vexo::ShowPicture(k, name, number(2), number(3), number(4), number(5), dialog ? -1 : 0, 0);
   const auto indices = platform::VisibleIndices(k.platform.display.Frame(), 480);
   std::ofstream out(argv[6], std::ios::binary);
   out.write(reinterpret_cast<const char*>(indices.data()), static_cast<std::streamsize>(indices.size()));

@@ -15,7 +15,8 @@ platform::headless::Options Quiet() {
 HeadlessKernel::HeadlessKernel(const std::string& drive_c)
     : drives_({{'C', drive_c}}, 'C'),
       machine_(Quiet()),
-      platform_{machine_, machine_, machine_, machine_, machine_, machine_, printer_, drives_, environment_, memory_},
+      platform_{machine_, machine_, machine_, machine_,     machine_,
+                machine_, printer_, drives_,  environment_, memory_},
       k_(platform_) {
   vexo::ScreenSetup(k_, 12, -1);
   vexo::ReadConfig(k_, "");

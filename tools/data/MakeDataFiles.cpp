@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         {"QXWARN.ICN", data_tools::MessageIcon::kWarning},
         {"QXSTOP.ICN", data_tools::MessageIcon::kStop},
         {"QXEROR.ICN", data_tools::MessageIcon::kError}};
-    for (const auto& [name, icon] : icons) WriteFile(out / "ICON" / name, data_tools::MessageIconFile(kernel, icon));
+    for (const auto& [name, icon] : icons)
+      WriteFile(out / "ICON" / name, data_tools::MessageIconFile(kernel, icon));
     WriteFile(out / "QXSYS.FNT", data_tools::SystemFontFile());
     const std::string config = data_tools::ConfigFile();
     WriteFile(out / "VEXO.INI", picture_writers::Bytes(config.begin(), config.end()));

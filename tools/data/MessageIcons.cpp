@@ -16,10 +16,13 @@ constexpr int kBlack = 0, kDarkRed = 1, kDarkYellow = 3, kDarkBlue = 4, kBlue = 
 
 // A disc lit from the upper left: lighter there, darker to the lower right.
 void Disc(Painter& p, Colour light, Colour dark, Inks inks) {
-  p.FillEllipse(16, 16, 14.6, 14.6, [=](int x, int y) {
-    const double t = ((x - 9.0) + (y - 9.0)) / 36.0;
-    return Blend(light, dark, t);
-  }, inks);
+  p.FillEllipse(
+      16, 16, 14.6, 14.6,
+      [=](int x, int y) {
+        const double t = ((x - 9.0) + (y - 9.0)) / 36.0;
+        return Blend(light, dark, t);
+      },
+      inks);
   vexo::DrawCircle(p.kernel(), 15.5f, 15.5f, 14.5f, kBlack);
 }
 
@@ -27,11 +30,21 @@ void Disc(Painter& p, Colour light, Colour dark, Inks inks) {
 void Shadow(Painter& p, const std::vector<Point>& shape) {
   std::vector<Point> moved = shape;
   for (Point& c : moved) c = {c.x + 1.5, c.y + 1.5};
-  p.FillPolygon(moved, [](int, int) { return Colour{125, 125, 125}; }, InkSet({8}));
+  p.FillPolygon(
+      moved,
+      [](int, int) {
+        return Colour{125, 125, 125};
+      },
+      InkSet({8}));
 }
 
 void Information(Painter& p) {
-  p.FillEllipse(17.5, 17.5, 14.6, 14.6, [](int, int) { return Colour{125, 125, 125}; }, InkSet({8}));
+  p.FillEllipse(
+      17.5, 17.5, 14.6, 14.6,
+      [](int, int) {
+        return Colour{125, 125, 125};
+      },
+      InkSet({8}));
   Disc(p, {110, 150, 255}, {0, 0, 150}, InkSet({4, 12, 14, 15}));
   // The letter: a round dot and a stem with serifs.
   p.Box(14, 6, 17, 9, kWhite);
@@ -47,8 +60,12 @@ void Information(Painter& p) {
 void Warning(Painter& p) {
   const std::vector<Point> triangle = {{16, 1.5}, {31, 29}, {1, 29}};
   Shadow(p, triangle);
-  p.FillPolygon(triangle, [](int, int y) { return Blend(Colour{255, 255, 60}, Colour{215, 190, 0}, y / 30.0); },
-                InkSet({3, 11, 15}));
+  p.FillPolygon(
+      triangle,
+      [](int, int y) {
+        return Blend(Colour{255, 255, 60}, Colour{215, 190, 0}, y / 30.0);
+      },
+      InkSet({3, 11, 15}));
   p.Outline({{16, 1}, {30, 28}, {1, 28}}, kBlack);
   p.Line(15, 1, 1, 27, kBlack);
   p.Line(16, 2, 2, 28, kBlack);
@@ -71,11 +88,24 @@ void Stop(Painter& p) {
     return corners;
   };
   Shadow(p, octagon(15.8));
-  p.FillPolygon(octagon(15.8), [](int, int) { return Colour{0, 0, 0}; }, InkSet({0}));
-  p.FillPolygon(octagon(14.6), [](int, int) { return Colour{255, 255, 255}; }, InkSet({15}));
-  p.FillPolygon(octagon(12.6), [](int x, int y) {
-    return Blend(Colour{255, 40, 40}, Colour{150, 0, 0}, ((x - 6.0) + (y - 6.0)) / 36.0);
-  }, InkSet({1, 9}));
+  p.FillPolygon(
+      octagon(15.8),
+      [](int, int) {
+        return Colour{0, 0, 0};
+      },
+      InkSet({0}));
+  p.FillPolygon(
+      octagon(14.6),
+      [](int, int) {
+        return Colour{255, 255, 255};
+      },
+      InkSet({15}));
+  p.FillPolygon(
+      octagon(12.6),
+      [](int x, int y) {
+        return Blend(Colour{255, 40, 40}, Colour{150, 0, 0}, ((x - 6.0) + (y - 6.0)) / 36.0);
+      },
+      InkSet({1, 9}));
   // "STOP" in letters of 3 x 5 pixels.
   static const char* const kLetters[4][5] = {{"###", "#..", "###", "..#", "###"},
                                              {"###", ".#.", ".#.", ".#.", ".#."},
@@ -88,7 +118,12 @@ void Stop(Painter& p) {
 }
 
 void Error(Painter& p) {
-  p.FillEllipse(17.5, 17.5, 14.6, 14.6, [](int, int) { return Colour{125, 125, 125}; }, InkSet({8}));
+  p.FillEllipse(
+      17.5, 17.5, 14.6, 14.6,
+      [](int, int) {
+        return Colour{125, 125, 125};
+      },
+      InkSet({8}));
   Disc(p, {255, 70, 60}, {130, 0, 0}, InkSet({1, 9, 15}));
   // A white cross, three pixels thick, with a dark edge below it.
   for (int i = 9; i <= 22; ++i) {

@@ -94,8 +94,8 @@ void Painter::FillPolygon(const std::vector<Point>& corners, const Shader& shade
     }
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
-      for (int x = static_cast<int>(std::ceil(crossings[i] - 0.5)); x <= static_cast<int>(std::floor(crossings[i + 1] - 0.5));
-           ++x)
+      for (int x = static_cast<int>(std::ceil(crossings[i] - 0.5));
+           x <= static_cast<int>(std::floor(crossings[i + 1] - 0.5)); ++x)
         Dot(x, y, shader(x, y), inks);
   }
 }
@@ -112,8 +112,8 @@ void Painter::Outline(const std::vector<Point>& corners, int index) {
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Point& a = corners[i];
     const Point& b = corners[(i + 1) % corners.size()];
-    Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), static_cast<int>(std::lround(b.x)),
-         static_cast<int>(std::lround(b.y)), index);
+    Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+         static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), index);
   }
 }
 

@@ -37,7 +37,9 @@ class Painter {
 
   // One pixel: the colour's mix, by the pixel's place in the dither matrix.
   void Dot(int x, int y, const Colour& colour, Inks inks);
-  void Pixel(int x, int y, int index) { vexo::SetPixel(k_, static_cast<int16_t>(x), static_cast<int16_t>(y), index); }
+  void Pixel(int x, int y, int index) {
+    vexo::SetPixel(k_, static_cast<int16_t>(x), static_cast<int16_t>(y), index);
+  }
   void Line(int x1, int y1, int x2, int y2, int index);
   void Box(int x1, int y1, int x2, int y2, int index);
 

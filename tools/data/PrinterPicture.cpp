@@ -19,7 +19,8 @@ const Inks kCaseInks = InkSet({0, 3, 7, 8, 11, 15});
 const Inks kGreyInks = InkSet({0, 7, 8, 15});
 const Inks kSmokeInks = InkSet({0, 3, 8, 7});
 
-const Colour kCaseLight{222, 214, 190}, kCase{196, 188, 164}, kCaseDark{150, 143, 122}, kCaseDeep{104, 99, 84};
+const Colour kCaseLight{222, 214, 190}, kCase{196, 188, 164}, kCaseDark{150, 143, 122},
+    kCaseDeep{104, 99, 84};
 const Colour kCoverLight{188, 180, 154}, kCover{164, 156, 132}, kCoverDark{124, 118, 100};
 const Colour kPaper{255, 255, 252}, kPaperShade{214, 214, 212};
 
@@ -38,10 +39,13 @@ double CaseLeft(double y) { return 28 - 14 * (y - kTopBack) / (kTopFront - kTopB
 double CaseRight(double y) { return 236 + 14 * (y - kTopBack) / (kTopFront - kTopBack); }
 
 void GroundShadow(Painter& p) {
-  p.FillEllipse(132, 199, 126, 11, [](int x, int) {
-    const double edge = std::abs(x - 132) / 126.0;
-    return Blend(Colour{120, 120, 120}, Colour{190, 190, 190}, edge * edge);
-  }, InkSet({7, 8}));
+  p.FillEllipse(
+      132, 199, 126, 11,
+      [](int x, int) {
+        const double edge = std::abs(x - 132) / 126.0;
+        return Blend(Colour{120, 120, 120}, Colour{190, 190, 190}, edge * edge);
+      },
+      InkSet({7, 8}));
 }
 
 void Base(Painter& p) {
@@ -53,7 +57,10 @@ void Base(Painter& p) {
     return Blend(c, kCaseDeep, std::max(0.0, (x - 200.0) / 200.0));
   };
   p.FillRect(left, top, right, bottom - 6, face, kCaseInks);
-  p.FillPolygon({{left, bottom - 6.0}, {right + 1.0, bottom - 6.0}, {right - 5.0, bottom + 1.0}, {left + 6.0, bottom + 1.0}},
+  p.FillPolygon({{left, bottom - 6.0},
+                 {right + 1.0, bottom - 6.0},
+                 {right - 5.0, bottom + 1.0},
+                 {left + 6.0, bottom + 1.0}},
                 face, kCaseInks);
   // The underside's rounded band and the feet.
   p.FillRect(left + 6, bottom - 2, right - 6, bottom, Flat(kCaseDeep), kCaseInks);
@@ -127,9 +134,12 @@ void ControlPanel(Painter& p) {
 void PaperRack(Painter& p) {
   // The rack behind the paper, leaning back, in the cover's plastic.
   const std::vector<Point> rack = {{48, 92}, {218, 92}, {204, 18}, {62, 18}};
-  p.FillPolygon(rack, [](int x, int y) {
-    return Blend(Blend(kCoverLight, kCoverDark, (y - 18) / 74.0), kCaseDeep, (x - 60) / 400.0);
-  }, kCaseInks);
+  p.FillPolygon(
+      rack,
+      [](int x, int y) {
+        return Blend(Blend(kCoverLight, kCoverDark, (y - 18) / 74.0), kCaseDeep, (x - 60) / 400.0);
+      },
+      kCaseInks);
   p.Outline(rack, kDarkGrey);
   p.Line(63, 19, 203, 19, kWhite);
   p.Line(62, 19, 49, 91, kWhite);
@@ -148,7 +158,9 @@ void Paper(Painter& p) {
     Colour c = Blend(kPaper, kPaperShade, 0.15 + 0.45 * fold);
     return Blend(c, kPaperShade, std::max(0.0, (x - 150.0) / 120.0));
   };
-  p.FillPolygon({{PaperLeft(top), double(top)}, {PaperRight(top), double(top)}, {PaperRight(exit), double(exit)},
+  p.FillPolygon({{PaperLeft(top), double(top)},
+                 {PaperRight(top), double(top)},
+                 {PaperRight(exit), double(exit)},
                  {PaperLeft(exit), double(exit)}},
                 sheet, kGreyInks);
   // The top edge curls back over the rack.
@@ -217,12 +229,17 @@ void TractorFeed(Painter& p) {
 void TopCover(Painter& p) {
   // The cover's surface, from the back edge to the front edge, in a darker
   // plastic than the base.
-  const std::vector<Point> top = {{CaseLeft(kTopBack), kTopBack}, {CaseRight(kTopBack), kTopBack},
-                                  {CaseRight(kTopFront), kTopFront}, {CaseLeft(kTopFront), kTopFront}};
-  p.FillPolygon(top, [](int x, int y) {
-    Colour c = Blend(kCoverDark, kCoverLight, (y - kTopBack) / (kTopFront - kTopBack));
-    return Blend(c, kCoverDark, std::max(0.0, (x - 170.0) / 160.0));
-  }, kCaseInks);
+  const std::vector<Point> top = {{CaseLeft(kTopBack), kTopBack},
+                                  {CaseRight(kTopBack), kTopBack},
+                                  {CaseRight(kTopFront), kTopFront},
+                                  {CaseLeft(kTopFront), kTopFront}};
+  p.FillPolygon(
+      top,
+      [](int x, int y) {
+        Colour c = Blend(kCoverDark, kCoverLight, (y - kTopBack) / (kTopFront - kTopBack));
+        return Blend(c, kCoverDark, std::max(0.0, (x - 170.0) / 160.0));
+      },
+      kCaseInks);
   p.Outline(top, kDarkGrey);
   p.Line(static_cast<int>(CaseLeft(kTopBack)) + 1, kTopBack + 1, static_cast<int>(CaseRight(kTopBack)) - 1,
          kTopBack + 1, kLightGrey);
@@ -237,20 +254,23 @@ void SmokedWindow(Painter& p) {
   const double back = 106, front = 128;
   auto left = [](double y) { return CaseLeft(y) + 16; };
   auto right = [](double y) { return CaseRight(y) - 16; };
-  const std::vector<Point> window = {{left(back), back}, {right(back), back}, {right(front), front},
-                                     {left(front), front}};
-  p.FillPolygon(window, [&](int x, int y) {
-    Colour c = Blend(Colour{58, 54, 46}, Colour{84, 80, 68}, (y - back) / (front - back));
-    // The works behind the glass.
-    if (y >= 108 && y <= 112) c = Blend(c, Colour{20, 20, 20}, 0.7);                  // platen
-    if (y >= 115 && y <= 118) c = Blend(c, Colour{10, 10, 10}, 0.5);                  // ribbon
-    if (x >= 112 && x <= 134 && y >= 112 && y <= 125) c = Blend(c, Colour{150, 150, 150}, 0.45);  // head
-    if (y == 121) c = Blend(c, Colour{200, 200, 200}, 0.35);                          // rail
-    // Reflections: two bright diagonal streaks.
-    const double d = x - 1.6 * (y - back);
-    if ((d > 52 && d < 64) || (d > 70 && d < 74)) c = Blend(c, Colour{255, 255, 255}, 0.3);
-    return c;
-  }, kSmokeInks);
+  const std::vector<Point> window = {
+      {left(back), back}, {right(back), back}, {right(front), front}, {left(front), front}};
+  p.FillPolygon(
+      window,
+      [&](int x, int y) {
+        Colour c = Blend(Colour{58, 54, 46}, Colour{84, 80, 68}, (y - back) / (front - back));
+        // The works behind the glass.
+        if (y >= 108 && y <= 112) c = Blend(c, Colour{20, 20, 20}, 0.7);  // platen
+        if (y >= 115 && y <= 118) c = Blend(c, Colour{10, 10, 10}, 0.5);  // ribbon
+        if (x >= 112 && x <= 134 && y >= 112 && y <= 125) c = Blend(c, Colour{150, 150, 150}, 0.45);  // head
+        if (y == 121) c = Blend(c, Colour{200, 200, 200}, 0.35);                                      // rail
+        // Reflections: two bright diagonal streaks.
+        const double d = x - 1.6 * (y - back);
+        if ((d > 52 && d < 64) || (d > 70 && d < 74)) c = Blend(c, Colour{255, 255, 255}, 0.3);
+        return c;
+      },
+      kSmokeInks);
   p.Outline(window, kBlack);
   p.Line(static_cast<int>(left(front)) + 1, static_cast<int>(front) + 1, static_cast<int>(right(front)) - 1,
          static_cast<int>(front) + 1, kWhite);
@@ -270,8 +290,8 @@ void PlatenKnob(Painter& p) {
   p.FillRect(left + 1, top, right - 1, top + 1, barrel, kGreyInks);
   p.FillRect(left + 1, bottom - 1, right - 1, bottom, barrel, kGreyInks);
   for (int x = left + 1; x < right; x += 2) p.Line(x, top + 2, x, bottom - 2, kBlack);
-  p.FillEllipse(right, (top + bottom) / 2.0, 2.5, (bottom - top) / 2.0, Vertical({210, 210, 210}, {70, 70, 70}, top, bottom),
-                kGreyInks);
+  p.FillEllipse(right, (top + bottom) / 2.0, 2.5, (bottom - top) / 2.0,
+                Vertical({210, 210, 210}, {70, 70, 70}, top, bottom), kGreyInks);
   p.Line(left, top + 2, left, bottom - 2, kBlack);
 }
 

@@ -11,7 +11,8 @@ namespace data_tools {
 namespace {
 
 void AppendSet(picture_writers::Bytes& out, const uint8_t* glyphs, int bytes, bool bold) {
-  for (int i = 0; i < bytes; ++i) out.push_back(bold ? static_cast<uint8_t>(glyphs[i] | glyphs[i] >> 1) : glyphs[i]);
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(bold ? static_cast<uint8_t>(glyphs[i] | glyphs[i] >> 1) : glyphs[i]);
 }
 
 }  // namespace
