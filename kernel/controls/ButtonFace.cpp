@@ -120,22 +120,19 @@ void DrawPressedLook(Kernel& k) {
   ShowMouse(k);
 }
 
-// A toggle button coming up takes its inverted, shifted interior from the
-// screen, since the press that put it down may have ended calls ago.
-void DrawReleasedLook(Kernel& k) {
+// A toggle button coming up is drawn afresh: what the screen shows of its
+// down look may have been painted over by the focus rectangle since.
+void DrawReleasedLook(Kernel& k, std::string_view caption) {
   const ControlRequest& c = k.controls.request;
   PushButtonState& b = k.controls.button;
-  if (c.PressState == 0 || c.PressState == -1) {
+  if (c.PressState == 0) {
     const Settings& s = k.settings;
     HideMouse(k);
-    if (c.PressState == 0) {
-      PutScreenBlock(k, b.L + 2, b.T + 2, b.buffer, 0);
-    } else {
-      SaveScreenBlock(k, b.L + 3, b.T + 3, b.R - 1, b.B - 1, b.buffer);
-      PutScreenBlock(k, b.L + 2, b.T + 2, b.buffer, 1);
-    }
+    PutScreenBlock(k, b.L + 2, b.T + 2, b.buffer, 0);
     DrawBevel(k, b, s.ColrWhite, s.ControlShadowcolr);
     ShowMouse(k);
+  } else if (c.PressState == -1) {
+    DrawButton(k, caption);
   }
   b.tracking = 0;
 }
@@ -151,19 +148,19 @@ void FlipToggle(ControlRequest& c) {
 // Follows the press: -2 when it ends over the button, 0 when the pointer
 // leaves the button (checked first, so a release off the button never
 // presses it) or after one reading with PollOnce.
-int16_t FollowPress(Kernel& k) {
+int16_t FollowPress(Kernel& k, std::string_view caption) {
   ControlRequest& c = k.controls.request;
   const PushButtonState& b = k.controls.button;
   for (;;) {
     int16_t x, y, buttons;
     ReadMouse(k, x, y, buttons);
     if (!Inside(b, x, y)) {
-      DrawReleasedLook(k);
+      DrawReleasedLook(k, caption);
       return 0;
     }
     if (buttons == 0) {
       FlipToggle(c);
-      DrawReleasedLook(k);
+      DrawReleasedLook(k, caption);
       return -2;
     }
     if (c.PollOnce == -1) return 0;
@@ -187,7 +184,7 @@ int16_t ButtonFace(Kernel& k, std::string_view caption) {
       c.PressState = -2;
     } else if (c.PressState == -2) {
       c.PressState = -1;
-      DrawReleasedLook(k);
+      DrawReleasedLook(k, caption);
     }
     b.tracking = 0;
     b.buffer.clear();
@@ -199,7 +196,7 @@ int16_t ButtonFace(Kernel& k, std::string_view caption) {
   const bool pressed_here = (m.last_buttons & kLeftButton) != 0 && Inside(b, m.last_x, m.last_y);
   if (!pressed_here && b.tracking != -1) return 0;
   if (b.tracking == 0) DrawPressedLook(k);
-  const int16_t result = FollowPress(k);
+  const int16_t result = FollowPress(k, caption);
   if (b.tracking != -1) b.buffer.clear();
   return result;
 }

@@ -42,13 +42,14 @@ bool OnButton(const ControlRequest& c, int x, int y) {
   return c.X <= x && x <= c.X + kRoundSpan && c.Y <= y && y <= c.Y + kRoundSpan;
 }
 
-// The arcs back in place and the dot of the current value at the centre.
+// The dot of the current value back at the centre, the arcs back in place;
+// the arcs go last so that the inner disc never covers them.
 void ShowRaised(Kernel& k) {
   const ControlRequest& c = k.controls.request;
   HideMouse(k);
-  DrawArcs(k, false);
   FillDisc(k, c.X + 7, c.Y + 7, 4, ControlFaceColour(k));
   DrawDot(k, c.X + 7, c.Y + 7);
+  DrawArcs(k, false);
   ShowMouse(k);
 }
 
@@ -78,9 +79,9 @@ int16_t RoundOption(Kernel& k, std::string_view) {
 
   // Pressed: the arcs swap and the dot moves one pixel right and down.
   HideMouse(k);
-  DrawArcs(k, true);
   FillDisc(k, cx, cy, 4, ControlFaceColour(k));
   if (c.Value == -1) FillDisc(k, cx + 1, cy + 1, 2, k.settings.ChkBoxcolr);
+  DrawArcs(k, true);
   ShowMouse(k);
   const int16_t value = c.Value;
 
