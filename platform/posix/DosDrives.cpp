@@ -133,8 +133,8 @@ int DosDrives::Locate(std::string_view name, Location& where) const {
   if (name.empty() || !ParseDosName(name, dos)) return kDosPathNotFound;
   const Drive* drive = DriveOf(dos.drive);
   if (!drive) return kDosInvalidDrive;
-  std::vector<std::string> components =
-      ApplyDosParts(dos.from_root ? std::vector<std::string>{} : SplitDosDirectory(drive->directory), dos.parts);
+  std::vector<std::string> components = ApplyDosParts(
+      dos.from_root ? std::vector<std::string>{} : SplitDosDirectory(drive->directory), dos.parts);
   where = {};
   const bool names_directory = components.empty() || dos.ends_in_separator || dos.parts.empty() ||
                                dos.parts.back() == "." || dos.parts.back() == "..";
@@ -207,7 +207,8 @@ long DosDrives::Read(int handle, std::span<uint8_t> buffer) {
   while (done < buffer.size()) {
     const ssize_t got = read(it->second, buffer.data() + done, buffer.size() - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosReadFault);
+    if (got < 0)
+      return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosReadFault);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -223,7 +224,8 @@ long DosDrives::Write(int handle, std::span<const uint8_t> bytes) {
     if (put < 0 && errno == EINTR) continue;
     // A full disk stores fewer bytes than asked, as DOS reports it.
     if (put < 0 && errno == ENOSPC) break;
-    if (put < 0) return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosWriteFault);
+    if (put < 0)
+      return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosWriteFault);
     done += static_cast<std::size_t>(put);
   }
   return static_cast<long>(done);
@@ -275,13 +277,13 @@ bool DosDrives::ChangeDirectory(char drive, std::string_view dos_directory) {
   const Drive* found = DriveOf(drive);
   DosName dos;
   if (!found || !ParseDosName(dos_directory, dos) || dos.drive != 0) return false;
-  const std::vector<std::string> components =
-      ApplyDosParts(dos.from_root ? std::vector<std::string>{} : SplitDosDirectory(found->directory), dos.parts);
+  const std::vector<std::string> components = ApplyDosParts(
+      dos.from_root ? std::vector<std::string>{} : SplitDosDirectory(found->directory), dos.parts);
   std::string host = found->root;
   std::vector<std::string> matched;
   if (!WalkDirectories(host, components, &matched)) return false;
-  drives_[drive == 0 ? current_ : static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))].directory =
-      JoinDosDirectory(matched);
+  drives_[drive == 0 ? current_ : static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))]
+      .directory = JoinDosDirectory(matched);
   return true;
 }
 

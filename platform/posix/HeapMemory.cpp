@@ -29,7 +29,8 @@ bool InBlock(const std::vector<uint8_t>& block, long offset, long length) {
 
 }  // namespace
 
-HeapMemory::HeapMemory(MemorySizes sizes) : sizes_(sizes), program_free_(std::max(0L, sizes.conventional_bytes)) {}
+HeapMemory::HeapMemory(MemorySizes sizes)
+    : sizes_(sizes), program_free_(std::max(0L, sizes.conventional_bytes)) {}
 
 HeapMemory::~HeapMemory() = default;
 
@@ -93,7 +94,8 @@ int HeapMemory::EmsAlloc(long pages, uint16_t& handle) {
 uint8_t* HeapMemory::EmsMap(uint16_t handle) {
   const auto it = ems_.find(handle);
   // The page frame holds four pages; a larger handle cannot be mapped whole.
-  if (it == ems_.end() || static_cast<long>(it->second.size()) > kPageFramePages * kEmsPageBytes) return nullptr;
+  if (it == ems_.end() || static_cast<long>(it->second.size()) > kPageFramePages * kEmsPageBytes)
+    return nullptr;
   return it->second.data();
 }
 
