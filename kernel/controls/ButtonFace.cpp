@@ -44,7 +44,8 @@ void DrawCaption(Kernel& k, std::string_view caption, bool picture, int picture_
     x = c.X + c.PictureDX + picture_width + cx;
     if (cx < 0) {
       cx = (c.Width - text_width) / 2;
-      cy = static_cast<int>(RoundHalfEven((c.Height - picture_height - c.PictureDY - s.CharHeight) / 2.0)) + 1;
+      cy =
+          static_cast<int>(RoundHalfEven((c.Height - picture_height - c.PictureDY - s.CharHeight) / 2.0)) + 1;
       x = c.X + cx;
       y = c.Y + c.PictureDY + picture_height + cy;
     }

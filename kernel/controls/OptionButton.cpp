@@ -102,7 +102,8 @@ void DrawLabel(Kernel& k, std::string_view caption) {
   int16_t hot_key = c.HotKey;
   k.graphics.TransparentText = -1;
   // A label that does not fit leaves the one-shot option set; clear it.
-  if (DrawTextInCells(k, static_cast<int16_t>(column), static_cast<int16_t>(row), caption, hot_key, colour) != 0) {
+  if (DrawTextInCells(k, static_cast<int16_t>(column), static_cast<int16_t>(row), caption, hot_key, colour) !=
+      0) {
     k.graphics.TransparentText = 0;
   }
 }

@@ -179,8 +179,8 @@ int16_t RunBox(Kernel& k, Rectangle& r, const BoxContents& box, const std::vecto
 
 }  // namespace
 
-int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16_t>& fonts, std::string& title,
-                   int16_t& kind) {
+int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16_t>& fonts,
+                   std::string& title, int16_t& kind) {
   Settings& s = k.settings;
   const int32_t dialog_colour = s.ActDialogBoxcolr;
   const int32_t dialog_text_colour = s.ActDialogBoxtextcolr;
@@ -195,8 +195,13 @@ int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16
   // A box that got no window of its own (too many open) answers as if
   // cancelled and leaves the window below it alone.
   int16_t answer = kSecondAnswer;
-  if (OpenBox(k, r, box, lines, fonts)) {
-    answer = RunBox(k, r, box, lines, fonts);
+  const bool opened = OpenBox(k, r, box, lines, fonts);
+  if (opened) answer = RunBox(k, r, box, lines, fonts);
+  // The dialog colours come back before the close, which redraws the
+  // window below with them.
+  s.ActDialogBoxcolr = dialog_colour;
+  s.ActDialogBoxtextcolr = dialog_text_colour;
+  if (opened) {
     FillWindowRequest(k, r, box.title);
     CloseWindow(k);
   }
@@ -205,8 +210,6 @@ int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16
   lines.assign(1, std::string());
   fonts.assign(1, 0);
   SelectFont(k, font);
-  s.ActDialogBoxcolr = dialog_colour;
-  s.ActDialogBoxtextcolr = dialog_text_colour;
   return answer;
 }
 

@@ -63,6 +63,19 @@ std::string TextDifference(const PixelReader& pixel, int x, int y, std::string_v
   return "";
 }
 
+std::string PageDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "pages of different sizes";
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != want[i]) {
+      std::ostringstream out;
+      out << "(" << i % platform::kScreenWidth << ", " << i / platform::kScreenWidth << "): colour "
+          << int{got[i]} << ", expected " << int{want[i]};
+      return out.str();
+    }
+  }
+  return "";
+}
+
 void OpenPlainWindow(TestKernel& t, int left, int top, int right, int bottom, int32_t colour,
                      const std::string& title) {
   vexo::WindowRequest& w = t.k.windows.request;

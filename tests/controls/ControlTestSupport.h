@@ -44,6 +44,10 @@ PixelReader Page(const Frames& frames, const std::string& name);
 std::string TextDifference(const PixelReader& pixel, int x, int y, std::string_view text, int font,
                            int foreground, int background);
 
+// Empty when the two pages are equal; otherwise the first pixel that
+// differs.
+std::string PageDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want);
+
 // A window whose client area is flat in `colour`.
 void OpenPlainWindow(TestKernel& t, int left, int top, int right, int bottom, int32_t colour = 7,
                      const std::string& title = "Test");

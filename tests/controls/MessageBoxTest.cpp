@@ -34,7 +34,8 @@ class MessageBoxTest : public ::testing::Test {
     vexo::FillBox(t_->k, 0, 0, 639, 479, kDeskTop);
   }
 
-  int16_t Show(int16_t kind, std::vector<std::string> lines = {"", "Hello"}, std::vector<int16_t> fonts = {0, 0}) {
+  int16_t Show(int16_t kind, std::vector<std::string> lines = {"", "Hello"},
+               std::vector<int16_t> fonts = {0, 0}) {
     lines_ = std::move(lines);
     fonts_ = std::move(fonts);
     kind_ = kind;
@@ -61,6 +62,7 @@ struct KindCase {
   int icon_colour;        // 15: no icon
   std::string first, second;
 };
+void PrintTo(const KindCase& c, std::ostream* out) { *out << "kind " << c.kind; }
 
 class MessageBoxKindTest : public MessageBoxTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -100,10 +102,12 @@ TEST_F(MessageBoxTest, EmptyTitleBecomesMessageBox) {
 }
 
 struct AnswerCase {
+  std::string name;
   int16_t kind;
   std::vector<hl::Step> script;
   int16_t answer;
 };
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageBoxAnswerTest : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -112,7 +116,7 @@ TEST_P(MessageBoxAnswerTest, InputGivesTheAnswer) {
   Begin(p.script);
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(Show(p.kind), p.answer);
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(t_->k.windows.CurrentWindow, 0);
 }
 
@@ -124,13 +128,18 @@ std::vector<hl::Step> ClickAt(int x, int y, std::vector<hl::Step> then = {}) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MessageBoxAnswerTest,
-    ::testing::Values(AnswerCase{1, {Esc()}, 27}, AnswerCase{1, {Enter()}, 13}, AnswerCase{1, {Space()}, 13},
-                      AnswerCase{1, {Tab(), Enter()}, 13}, AnswerCase{5, {Tab(), Enter()}, 27},
-                      AnswerCase{5, {Tab(), Tab(), Enter()}, 13}, AnswerCase{6, {ShiftTab(), Space()}, 27},
-                      AnswerCase{3, {ExtendedKey(72), Esc()}, 27}, AnswerCase{6, ClickAt(kFirstX + 30, kButtonY + 12), 13},
-                      AnswerCase{6, ClickAt(kSecondX + 30, kButtonY + 12), 27},
-                      AnswerCase{1, ClickAt(kSecondX + 30, kButtonY + 12, {Enter()}), 13},
-                      AnswerCase{1, ClickAt(kLeft + 11, kTop + 11), -1}));
+    ::testing::Values(AnswerCase{"Esc", 1, {Esc()}, 27}, AnswerCase{"Enter", 1, {Enter()}, 13},
+                      AnswerCase{"Space", 1, {Space()}, 13},
+                      AnswerCase{"Tab in a one-button box", 1, {Tab(), Enter()}, 13},
+                      AnswerCase{"Enter on the second button", 5, {Tab(), Enter()}, 27},
+                      AnswerCase{"Tab round to the first button", 5, {Tab(), Tab(), Enter()}, 13},
+                      AnswerCase{"Shift+Tab and Space", 6, {ShiftTab(), Space()}, 27},
+                      AnswerCase{"cursor key then Esc", 3, {ExtendedKey(72), Esc()}, 27},
+                      AnswerCase{"click on the first button", 6, ClickAt(kFirstX + 30, kButtonY + 12), 13},
+                      AnswerCase{"click on the second button", 6, ClickAt(kSecondX + 30, kButtonY + 12), 27},
+                      AnswerCase{"click on the hidden second button", 1,
+                                 ClickAt(kSecondX + 30, kButtonY + 12, {Enter()}), 13},
+                      AnswerCase{"close box", 1, ClickAt(kLeft + 11, kTop + 11), -1}));
 
 struct LinesCase {
   std::vector<int16_t> fonts;
@@ -139,6 +148,7 @@ struct LinesCase {
   std::vector<std::pair<int, int>> drawn;
   int first_undrawn_row;
 };
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.lines << " lines"; }
 
 class MessageBoxLinesTest : public MessageBoxTest, public ::testing::WithParamInterface<LinesCase> {};
 
@@ -149,8 +159,8 @@ TEST_P(MessageBoxLinesTest, LinesStopOnceSixtyPixelsAreFilled) {
   for (int i = 1; i <= p.lines; ++i) lines.push_back("Line " + std::to_string(i));
   Show(1, lines, p.fonts);
   for (std::size_t i = 0; i < p.drawn.size(); ++i) {
-    EXPECT_EQ(TextDifference(Page(*frames_, "box"), 192, kTop + p.drawn[i].first, "Line " + std::to_string(i + 1),
-                             p.drawn[i].second, 0, 15),
+    EXPECT_EQ(TextDifference(Page(*frames_, "box"), 192, kTop + p.drawn[i].first,
+                             "Line " + std::to_string(i + 1), p.drawn[i].second, 0, 15),
               "")
         << "line " << i + 1;
   }
@@ -167,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   9,
                   {{32, 4}, {40, 4}, {48, 4}, {56, 4}, {64, 4}, {72, 4}, {80, 4}, {88, 4}},
                   96},
-        LinesCase{{0}, 2, {{32, 1}, {46, 1}}, 60}, LinesCase{{0, 0, 4, 1}, 3, {{32, 0}, {48, 4}, {56, 1}}, 70},
+        LinesCase{{0}, 2, {{32, 1}, {46, 1}}, 60},
+        LinesCase{{0, 0, 4, 1}, 3, {{32, 0}, {48, 4}, {56, 1}}, 70},
         LinesCase{{0, 0, 0, 0, 0, 0}, 5, {{32, 0}, {48, 0}, {64, 0}, {80, 0}}, 96}));
 
 struct CutCase {
@@ -175,6 +186,7 @@ struct CutCase {
   int column_x;
   int characters;
 };
+void PrintTo(const CutCase& c, std::ostream* out) { *out << "kind " << c.kind; }
 
 class MessageBoxCutTest : public MessageBoxTest, public ::testing::WithParamInterface<CutCase> {};
 
@@ -190,7 +202,8 @@ TEST_P(MessageBoxCutTest, LongLineIsCut) {
   EXPECT_NE(after, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxCutTest, ::testing::Values(CutCase{1, 192, 42}, CutCase{5, 120, 54}));
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxCutTest,
+                         ::testing::Values(CutCase{1, 192, 42}, CutCase{5, 120, 54}));
 
 TEST_F(MessageBoxTest, MovedBoxReopensWithItsContentsAndFocusOnTheFirstButton) {
   Begin({Tab(), MoveTo(300, kTop + 11), Down(), MoveTo(340, kTop + 41), Up(), Capture("moved"), Enter()});
@@ -202,7 +215,7 @@ TEST_F(MessageBoxTest, MovedBoxReopensWithItsContentsAndFocusOnTheFirstButton) {
   EXPECT_EQ(TextDifference(Page(*frames_, "moved"), 232, top + 32, "Moved", 0, 0, 15), "");
   EXPECT_EQ(TextDifference(Page(*frames_, "moved"), left + 28 + 18, top + 116 + 6, "Retry", 1, 0, 7), "");
   EXPECT_EQ(frames_->Pixel("moved", kIconProbeX, kIconProbeY), kDeskTop);
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
 }
 
 TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
@@ -216,7 +229,7 @@ TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
   EXPECT_EQ(Show(1), 13);
   EXPECT_EQ(frames_->Pixel("box", 300, kTop + 100), 15);
   EXPECT_EQ(TextDifference(Page(*frames_, "box"), 192, kTop + 32, "Hello", 0, 0, 15), "");
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(s.ActDialogBoxcolr, 3);
   EXPECT_EQ(s.ActDialogBoxtextcolr, 2);
   EXPECT_EQ(s.FontNum, 4);
@@ -228,16 +241,17 @@ TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
 // leaves window 7 alone.
 TEST_F(MessageBoxTest, BoxRefusedForTooManyWindowsLeavesWindowSevenOpen) {
   Begin({Capture("refusal"), Enter()});
-  for (int i = 0; i < vexo::kMaxWindows; ++i) OpenPlainWindow(*t_, 8 * i, 10 * i, 300 + 8 * i, 200 + 10 * i, 7);
+  for (int i = 0; i < vexo::kMaxWindows; ++i)
+    OpenPlainWindow(*t_, 8 * i, 10 * i, 300 + 8 * i, 200 + 10 * i, 7);
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(Show(1), 27);
   // Its first line is one character longer than a box with an icon shows.
-  EXPECT_EQ(TextDifference(Page(*frames_, "refusal"), 192, kTop + 32, "There are to many Windows Open. The MAXIMU", 1,
-                           0, 15),
+  EXPECT_EQ(TextDifference(Page(*frames_, "refusal"), 192, kTop + 32,
+                           "There are to many Windows Open. The MAXIMU", 1, 0, 15),
             "");
   EXPECT_EQ(TextDifference(Page(*frames_, "refusal"), 192, kTop + 60, "time are:  7", 1, 0, 15), "");
   EXPECT_EQ(t_->k.windows.CurrentWindow, 7);
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(kind_, 1);
   EXPECT_EQ(lines_.size(), 1u);
 }

@@ -83,6 +83,7 @@ struct MarkCase {
   int16_t style, value;
   Points mark, dark;  // relative to X, Y; the rest of (3, 3)-(10, 10) is face
 };
+void PrintTo(const MarkCase& c, std::ostream* out) { *out << "style " << c.style << ", value " << c.value; }
 
 class SquareMarkTest : public OptionButtonTest, public ::testing::WithParamInterface<MarkCase> {};
 
@@ -169,6 +170,7 @@ struct LabelCase {
   int x, y;
   int pixel_x, pixel_y;
 };
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << "at " << c.x << ", " << c.y; }
 
 class LabelTest : public OptionButtonTest, public ::testing::WithParamInterface<LabelCase> {};
 
@@ -194,8 +196,11 @@ INSTANTIATE_TEST_SUITE_P(Cells, LabelTest,
 struct FrameCase {
   int16_t outline, group_frame;
   int outer_top_left, outer_bottom_right;  // at (X - 5, Y - 5) and (X + S + 13, Y + 19)
-  int inner;                                // at (X - 4, Y - 4) and (X + S + 12, Y + 18)
+  int inner;                               // at (X - 4, Y - 4) and (X + S + 12, Y + 18)
 };
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << "Outline " << c.outline << ", GroupFrame " << c.group_frame;
+}
 
 class OptionFrameTest : public OptionButtonTest, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -246,11 +251,13 @@ TEST_F(OptionButtonTest, FocusRectangleIsDottedAndErasedInTheWindowColour) {
 }
 
 struct OptionCase {
+  std::string name;
   std::vector<hl::Step> script;
   bool round;
   int16_t value, no_uncheck;
   int16_t result, value_after, last_key, current_control;
 };
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
 class OptionInputTest : public OptionButtonTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -273,30 +280,34 @@ std::vector<hl::Step> Then(std::vector<hl::Step> steps, hl::Step last) {
   steps.push_back(last);
   return steps;
 }
-const std::vector<hl::Step> kSlideOff = {MoveTo(kX + 6, kY + 6), Down(), MoveTo(kX + 30, kY + 6), Up(), Esc()};
+const std::vector<hl::Step> kSlideOff = {MoveTo(kX + 6, kY + 6), Down(), MoveTo(kX + 30, kY + 6), Up(),
+                                         Esc()};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, OptionInputTest,
-    ::testing::Values(OptionCase{{Space()}, false, 0, 0, -3, -1, 32, 1},
-                      OptionCase{{Space()}, true, -1, 0, -3, 0, 32, 1},
-                      OptionCase{{Space(), Esc()}, false, -1, -1, -3, -1, 27, 1},
-                      OptionCase{{Enter()}, false, 0, 0, -3, 0, 13, 1},
-                      OptionCase{{Esc()}, true, 0, 0, -3, 0, 27, 1},
-                      OptionCase{{ExtendedKey(72)}, false, 0, 0, -3, 0, -72, 1},
-                      OptionCase{{testing_support::KeyChar('x'), Esc()}, false, 0, 0, -3, 0, 27, 1},
-                      OptionCase{{Tab()}, false, 0, 0, 0, 0, 9, 2},
-                      OptionCase{{ShiftTab()}, true, 0, 0, 0, 0, -15, 3}));
+    ::testing::Values(
+        OptionCase{"Space selects", {Space()}, false, 0, 0, -3, -1, 32, 1},
+        OptionCase{"Space clears", {Space()}, true, -1, 0, -3, 0, 32, 1},
+        OptionCase{"Space on a selected radio option", {Space(), Esc()}, false, -1, -1, -3, -1, 27, 1},
+        OptionCase{"Enter", {Enter()}, false, 0, 0, -3, 0, 13, 1},
+        OptionCase{"Esc", {Esc()}, true, 0, 0, -3, 0, 27, 1},
+        OptionCase{"Up", {ExtendedKey(72)}, false, 0, 0, -3, 0, -72, 1},
+        OptionCase{"letter then Esc", {testing_support::KeyChar('x'), Esc()}, false, 0, 0, -3, 0, 27, 1},
+        OptionCase{"Tab", {Tab()}, false, 0, 0, 0, 0, 9, 2},
+        OptionCase{"Shift+Tab", {ShiftTab()}, true, 0, 0, 0, 0, -15, 3}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mouse, OptionInputTest,
-    ::testing::Values(OptionCase{kClickBox, false, 0, 0, -2, -1, 0, 1},
-                      OptionCase{kClickBox, false, -1, 0, -2, 0, 0, 1},
-                      OptionCase{Then(kClickBox, Esc()), false, -1, -1, -3, -1, 27, 1},
-                      OptionCase{kClickBox, true, 0, -1, -2, -1, 0, 1},
-                      OptionCase{kClickBox, true, -1, -1, -2, -1, 0, 1},
-                      OptionCase{kClickBox, true, -1, 0, -2, 0, 0, 1},
-                      OptionCase{kSlideOff, true, 0, 0, -3, 0, 27, 1},
-                      OptionCase{kSlideOff, false, 0, 0, -3, 0, 27, 1}));
+    ::testing::Values(OptionCase{"square click selects", kClickBox, false, 0, 0, -2, -1, 0, 1},
+                      OptionCase{"square click clears", kClickBox, false, -1, 0, -2, 0, 0, 1},
+                      OptionCase{"square click on a selected radio option", Then(kClickBox, Esc()), false, -1,
+                                 -1, -3, -1, 27, 1},
+                      OptionCase{"round click selects", kClickBox, true, 0, -1, -2, -1, 0, 1},
+                      OptionCase{"round click on a selected radio option", kClickBox, true, -1, -1, -2, -1, 0,
+                                 1},
+                      OptionCase{"round click clears", kClickBox, true, -1, 0, -2, 0, 0, 1},
+                      OptionCase{"round press slid off", kSlideOff, true, 0, 0, -3, 0, 27, 1},
+                      OptionCase{"square press slid off", kSlideOff, false, 0, 0, -3, 0, 27, 1}));
 
 TEST_F(OptionButtonTest, ClickOnAnotherOptionHandsThePressOver) {
   Begin({MoveTo(kX + 6, kY + kRowStep + 6), Down(), Up()});

@@ -65,6 +65,13 @@ class PushButtonTest : public ::testing::Test {
     return vexo::PushButton(t_->k, "GO");
   }
 
+  // GO as a toggle button in the given state.
+  int16_t RunToggle(int16_t state) {
+    Fields(kGoX, kGoY);
+    Request().PressState = state;
+    return vexo::PushButton(t_->k, "GO");
+  }
+
   int Pixel(int x, int y) { return t_->Pixel(x, y); }
 
   std::unique_ptr<TestKernel> t_;
@@ -94,6 +101,7 @@ struct StyleCase {
   // at the thin frame's (L+2 ...).
   int top4, left4, right4, bottom4, top2, left2, right2, bottom2;
 };
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << "style " << c.style; }
 
 class ButtonStyleTest : public PushButtonTest, public ::testing::WithParamInterface<StyleCase> {};
 
@@ -139,6 +147,7 @@ struct CaptionCase {
   int width, height;
   int x, y;  // caption position relative to X, Y
 };
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
 class CaptionPlacementTest : public PushButtonTest, public ::testing::WithParamInterface<CaptionCase> {};
 
@@ -193,9 +202,11 @@ TEST_F(PushButtonTest, CaptionWiderThanTheButtonIsNotDrawn) {
 }
 
 struct KeyCase {
+  std::string name;
   std::vector<hl::Step> keys;
   int16_t result, last_key, current_control;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class ButtonKeyTest : public PushButtonTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -212,11 +223,17 @@ TEST_P(ButtonKeyTest, KeyEndsTheCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ButtonKeyTest,
-    ::testing::Values(KeyCase{{Space()}, -2, 32, 1}, KeyCase{{Enter()}, -2, 13, 1}, KeyCase{{Tab()}, 9, 9, 2},
-                      KeyCase{{ShiftTab()}, -15, -15, 2}, KeyCase{{Esc()}, -3, 27, 1},
-                      KeyCase{{ExtendedKey(72)}, -3, -72, 1}, KeyCase{{ExtendedKey(59)}, -3, -59, 1},
-                      KeyCase{{testing_support::KeyChar('a'), testing_support::KeyChar('b'), Esc()}, -3, 27, 1},
-                      KeyCase{{testing_support::AltDown(), testing_support::AltUp()}, -3, -1, 1}));
+    ::testing::Values(KeyCase{"Space", {Space()}, -2, 32, 1}, KeyCase{"Enter", {Enter()}, -2, 13, 1},
+                      KeyCase{"Tab", {Tab()}, 9, 9, 2}, KeyCase{"Shift+Tab", {ShiftTab()}, -15, -15, 2},
+                      KeyCase{"Esc", {Esc()}, -3, 27, 1}, KeyCase{"Up", {ExtendedKey(72)}, -3, -72, 1},
+                      KeyCase{"F1", {ExtendedKey(59)}, -3, -59, 1},
+                      KeyCase{"letters then Esc",
+                              {testing_support::KeyChar('a'), testing_support::KeyChar('b'), Esc()},
+                              -3,
+                              27,
+                              1},
+                      KeyCase{
+                          "Alt alone", {testing_support::AltDown(), testing_support::AltUp()}, -3, -1, 1}));
 
 TEST_F(PushButtonTest, SpaceHoldsThePressedLookForFiveTicks) {
   Begin({Space()});
@@ -225,7 +242,7 @@ TEST_F(PushButtonTest, SpaceHoldsThePressedLookForFiveTicks) {
   const uint32_t start = t_->machine.Ticks();
   EXPECT_EQ(RunGo(), -2);
   EXPECT_GE(vexo::ElapsedTicks(start, t_->machine.Ticks()), 5u);
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
 }
 
 TEST_F(PushButtonTest, PressedLookTimingSurvivesMidnight) {
@@ -247,9 +264,7 @@ TEST_F(PushButtonTest, SpaceTogglesAToggleButton) {
   Begin({Space(), Space()});
   DrawPair();
   const std::vector<uint8_t> up = t_->machine.VisiblePage();
-  Fields(kGoX, kGoY);
-  Request().PressState = -1;
-  EXPECT_EQ(vexo::PushButton(t_->k, "GO"), -2);
+  EXPECT_EQ(RunToggle(-1), -2);
   EXPECT_EQ(Request().PressState, -2);
   // Down: dark top and left edges, the interior inverted and shifted.
   EXPECT_EQ(Pixel(L + 1, T + 10), 0);
@@ -257,9 +272,9 @@ TEST_F(PushButtonTest, SpaceTogglesAToggleButton) {
   EXPECT_EQ(Pixel(L + 20, T + 2), 0);
   EXPECT_EQ(Pixel(L + 7, T + 7), 15 - 7);
   EXPECT_EQ(Pixel(L + 5, T + 10), 15 - 15);
-  EXPECT_EQ(vexo::PushButton(t_->k, "GO"), -2);
+  EXPECT_EQ(RunToggle(-2), -2);
   EXPECT_EQ(Request().PressState, -1);
-  EXPECT_EQ(t_->machine.VisiblePage(), up);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), up), "");
 }
 
 TEST_F(PushButtonTest, ClickReleasedOverTheButtonPressesIt) {
@@ -271,7 +286,7 @@ TEST_F(PushButtonTest, ClickReleasedOverTheButtonPressesIt) {
   EXPECT_EQ(frames_->Pixel("held", L + 1, T + 10), 0);
   EXPECT_EQ(frames_->Pixel("held", R - 1, T + 10), 7);
   EXPECT_EQ(TextDifference(Page(*frames_, "held"), L + 29, T + 13, "GO", 1, 0, 7), "");
-  EXPECT_EQ(t_->machine.VisiblePage(), before);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(t_->k.registry.CurrentControl, 1);
   EXPECT_EQ(t_->k.mouse.show_level, 0);
 }
@@ -304,15 +319,13 @@ TEST_F(PushButtonTest, ClickTogglesAToggleButton) {
   Begin({MoveTo(520, 200), Down(), Up(), MoveTo(520, 200), Down(), Up()});
   DrawPair();
   const std::vector<uint8_t> up = t_->machine.VisiblePage();
-  Fields(kGoX, kGoY);
-  Request().PressState = -1;
-  EXPECT_EQ(vexo::PushButton(t_->k, "GO"), -2);
+  EXPECT_EQ(RunToggle(-1), -2);
   EXPECT_EQ(Request().PressState, -2);
   EXPECT_EQ(Pixel(L + 2, T + 10), 0);
   EXPECT_EQ(Pixel(L + 7, T + 7), 8);
-  EXPECT_EQ(vexo::PushButton(t_->k, "GO"), -2);
+  EXPECT_EQ(RunToggle(-2), -2);
   EXPECT_EQ(Request().PressState, -1);
-  EXPECT_EQ(t_->machine.VisiblePage(), up);
+  EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), up), "");
 }
 
 TEST_F(PushButtonTest, PollOnceCarriesAPressAcrossCalls) {
@@ -325,7 +338,8 @@ TEST_F(PushButtonTest, PollOnceCarriesAPressAcrossCalls) {
     Request().PollOnce = -1;
     result = vexo::PushButton(t_->k, "GO");
     ++calls;
-    if (result == 0 && t_->k.controls.button.tracking == -1 && Pixel(L + 1, T + 10) == 0) ++pressed_between_calls;
+    if (result == 0 && t_->k.controls.button.tracking == -1 && Pixel(L + 1, T + 10) == 0)
+      ++pressed_between_calls;
   }
   EXPECT_EQ(result, -2);
   EXPECT_GT(pressed_between_calls, 0);
@@ -393,6 +407,7 @@ TEST_F(PushButtonTest, DefaultRingGoesWhenTheFocusLeaves) {
   EXPECT_EQ(Request().DefaultRing, -1);
 
   default_fields();
+  Request().DrawOnly = 0;
   EXPECT_EQ(vexo::PushButton(t_->k, "GO"), 9);
   EXPECT_EQ(frames_->Pixel("current", L, T + 10), 0);
   EXPECT_EQ(Pixel(L, T + 10), 7);
@@ -419,6 +434,7 @@ struct KeepCase {
   int16_t keep, keep_after;
   bool kept;
 };
+void PrintTo(const KeepCase& c, std::ostream* out) { *out << "KeepRequest " << c.keep; }
 
 class ButtonKeepRequestTest : public PushButtonTest, public ::testing::WithParamInterface<KeepCase> {};
 
@@ -448,7 +464,8 @@ TEST_P(ButtonKeepRequestTest, RecordIsResetAsKeepRequestSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keep, ButtonKeepRequestTest,
-                         ::testing::Values(KeepCase{0, 0, false}, KeepCase{-1, 0, true}, KeepCase{1, 1, true}));
+                         ::testing::Values(KeepCase{0, 0, false}, KeepCase{-1, 0, true},
+                                           KeepCase{1, 1, true}));
 
 }  // namespace
 }  // namespace controls_test
