@@ -2,26 +2,27 @@
 
 #include <sstream>
 
+#include "tests/platform/PngReading.h"
+
 namespace controls_test {
 
-Frames::Frames(TestKernel& t) : pages_(std::make_shared<std::map<std::string, std::vector<uint8_t>>>()) {
-  auto pages = pages_;
-  t.machine.write_png = [pages](const std::string& file, const std::vector<uint8_t>& indices, int,
-                                const std::array<platform::Rgb6, 16>&) { (*pages)[file] = indices; };
+hl::Step Frames::Capture(const std::string& name) const {
+  hl::Step s;
+  s.kind = hl::Step::Kind::kFramebuffer;
+  s.file = (directory_.path() / (name + ".png")).string();
+  return s;
 }
 
 int Frames::Pixel(const std::string& name, int x, int y) const {
-  auto it = pages_->find(name);
-  if (it == pages_->end() || x < 0 || x >= platform::kScreenWidth || y < 0) return -1;
+  auto it = pages_.find(name);
+  if (it == pages_.end()) {
+    const platform_tests::PalettePng png = platform_tests::ReadPalettePng(Capture(name).file);
+    if (!png.ok || png.width != platform::kScreenWidth) return -1;
+    it = pages_.emplace(name, png.indices).first;
+  }
+  if (x < 0 || x >= platform::kScreenWidth || y < 0) return -1;
   const std::size_t at = static_cast<std::size_t>(y) * platform::kScreenWidth + static_cast<std::size_t>(x);
   return at < it->second.size() ? it->second[at] : -1;
-}
-
-hl::Step Capture(const std::string& name) {
-  hl::Step s;
-  s.kind = hl::Step::Kind::kFramebuffer;
-  s.file = name;
-  return s;
 }
 
 PixelReader Live(TestKernel& t) {

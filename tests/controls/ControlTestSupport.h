@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +18,19 @@ namespace hl = platform::headless;
 using testing_support::TestKernel;
 using testing_support::TestOptions;
 
-// The visible page (without the pointer) at the moment the script reaches
-// the step Capture(name) makes.
+// Visible pages (without the pointer) as the script's framebuffer steps
+// write them, at the moment the script reaches each step.
 class Frames {
  public:
-  explicit Frames(TestKernel& t);
-  // Colour index of a pixel of a captured page; -1 when the page is missing.
+  // A step that writes the page under `name`.
+  hl::Step Capture(const std::string& name) const;
+  // Colour index of a pixel of a written page; -1 when the page is missing.
   int Pixel(const std::string& name, int x, int y) const;
-  bool Has(const std::string& name) const { return pages_->count(name) != 0; }
 
  private:
-  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> pages_;
+  testing_support::TempDir directory_;
+  mutable std::map<std::string, std::vector<uint8_t>> pages_;
 };
-hl::Step Capture(const std::string& name);
 
 // Reads a pixel from wherever the test looks: the frame buffer or a page.
 using PixelReader = std::function<int(int x, int y)>;

@@ -43,10 +43,10 @@ void RunFailingDialog(TestKernel& t, int16_t error) {
 }
 
 TEST(UnrecoverableErrorTest, ErrorInADialogEndsTheRunAfterTheReport) {
+  Frames frames;
   TestOptions options;
-  options.script = {Capture("report"), Enter()};
+  options.script = {frames.Capture("report"), Enter()};
   TestKernel t(options);
-  Frames frames(t);
   t.drive_c.Write("ICON/QXEROR.ICN", IconFile(4));
   t.Start();
   int status = -1;
@@ -71,10 +71,10 @@ TEST(UnrecoverableErrorTest, ErrorInADialogEndsTheRunAfterTheReport) {
 }
 
 TEST(ErrorMessageBoxTest, WithNoErrorPendingShowsCodeAndMessage) {
+  Frames frames;
   TestOptions options;
-  options.script = {Capture("box"), Enter()};
+  options.script = {frames.Capture("box"), Enter()};
   TestKernel t(options);
-  Frames frames(t);
   t.Start();
   EXPECT_EQ(vexo::ErrorMessageBox(t.k, 7, "Out of memory", "Opening"), 13);
   EXPECT_EQ(t.machine.Mode(), 12);

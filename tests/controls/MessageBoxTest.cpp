@@ -24,7 +24,6 @@ class MessageBoxTest : public ::testing::Test {
     TestOptions options;
     options.script = std::move(script);
     t_ = std::make_unique<TestKernel>(options);
-    frames_ = std::make_unique<Frames>(*t_);
     t_->drive_c.Write("ICON/QXINFO.ICN", IconFile(9));
     t_->drive_c.Write("ICON/QXWARN.ICN", IconFile(10));
     t_->drive_c.Write("ICON/QXSTOP.ICN", IconFile(12));
@@ -45,11 +44,11 @@ class MessageBoxTest : public ::testing::Test {
   // A caption centred on a 76 x 24 button in character set 1.
   std::string CaptionDifference(const std::string& page, int button_x, const std::string& caption) {
     const int x = button_x + (76 - static_cast<int>(caption.size()) * 8) / 2;
-    return TextDifference(Page(*frames_, page), x, kButtonY + 6, caption, 1, 0, 7);
+    return TextDifference(Page(frames_, page), x, kButtonY + 6, caption, 1, 0, 7);
   }
 
   std::unique_ptr<TestKernel> t_;
-  std::unique_ptr<Frames> frames_;
+  Frames frames_;
   std::vector<std::string> lines_;
   std::vector<int16_t> fonts_;
   std::string title_ = "  Note ";
@@ -68,14 +67,14 @@ class MessageBoxKindTest : public MessageBoxTest, public ::testing::WithParamInt
 
 TEST_P(MessageBoxKindTest, KindChoosesIconAndButtons) {
   const KindCase& p = GetParam();
-  Begin({Capture("box"), Enter()});
+  Begin({frames_.Capture("box"), Enter()});
   EXPECT_EQ(Show(p.kind, {p.icon_file, "Hello"}), 13);
-  EXPECT_EQ(frames_->Pixel("box", kIconProbeX, kIconProbeY), p.icon_colour);
+  EXPECT_EQ(frames_.Pixel("box", kIconProbeX, kIconProbeY), p.icon_colour);
   EXPECT_EQ(CaptionDifference("box", kFirstX, p.first), "");
-  EXPECT_EQ(frames_->Pixel("box", kFirstX, kButtonY + 10), 0);
+  EXPECT_EQ(frames_.Pixel("box", kFirstX, kButtonY + 10), 0);
   if (p.second.empty()) {
-    EXPECT_EQ(frames_->Pixel("box", kSecondX, kButtonY + 10), 15);
-    EXPECT_EQ(frames_->Pixel("box", kSecondX + 30, kButtonY + 12), 15);
+    EXPECT_EQ(frames_.Pixel("box", kSecondX, kButtonY + 10), 15);
+    EXPECT_EQ(frames_.Pixel("box", kSecondX + 30, kButtonY + 12), 15);
   } else {
     EXPECT_EQ(CaptionDifference("box", kSecondX, p.second), "");
   }
@@ -154,18 +153,18 @@ class MessageBoxLinesTest : public MessageBoxTest, public ::testing::WithParamIn
 
 TEST_P(MessageBoxLinesTest, LinesStopOnceSixtyPixelsAreFilled) {
   const LinesCase& p = GetParam();
-  Begin({Capture("box"), Enter()});
+  Begin({frames_.Capture("box"), Enter()});
   std::vector<std::string> lines{""};
   for (int i = 1; i <= p.lines; ++i) lines.push_back("Line " + std::to_string(i));
   Show(1, lines, p.fonts);
   for (std::size_t i = 0; i < p.drawn.size(); ++i) {
-    EXPECT_EQ(TextDifference(Page(*frames_, "box"), 192, kTop + p.drawn[i].first,
+    EXPECT_EQ(TextDifference(Page(frames_, "box"), 192, kTop + p.drawn[i].first,
                              "Line " + std::to_string(i + 1), p.drawn[i].second, 0, 15),
               "")
         << "line " << i + 1;
   }
   for (int y = kTop + p.first_undrawn_row; y < kTop + p.first_undrawn_row + 8; ++y) {
-    for (int x = 192; x < 192 + 48; ++x) EXPECT_EQ(frames_->Pixel("box", x, y), 15) << x << ", " << y;
+    for (int x = 192; x < 192 + 48; ++x) EXPECT_EQ(frames_.Pixel("box", x, y), 15) << x << ", " << y;
   }
 }
 
@@ -193,12 +192,12 @@ class MessageBoxCutTest : public MessageBoxTest, public ::testing::WithParamInte
 // Full-block characters (DB) make every cell of the line solid.
 TEST_P(MessageBoxCutTest, LongLineIsCut) {
   const CutCase& p = GetParam();
-  Begin({Capture("box"), Enter()});
+  Begin({frames_.Capture("box"), Enter()});
   Show(p.kind, {"", std::string(60, '\xDB')}, {0, 0});
   const int y = kTop + 40;
-  EXPECT_EQ(frames_->Pixel("box", p.column_x, y), 0);
-  EXPECT_EQ(frames_->Pixel("box", p.column_x + (p.characters - 1) * 8 + 4, y), 0);
-  const int after = frames_->Pixel("box", p.column_x + p.characters * 8 + 2, y);
+  EXPECT_EQ(frames_.Pixel("box", p.column_x, y), 0);
+  EXPECT_EQ(frames_.Pixel("box", p.column_x + (p.characters - 1) * 8 + 4, y), 0);
+  const int after = frames_.Pixel("box", p.column_x + p.characters * 8 + 2, y);
   EXPECT_NE(after, 0);
 }
 
@@ -206,20 +205,21 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxCutTest,
                          ::testing::Values(CutCase{1, 192, 42}, CutCase{5, 120, 54}));
 
 TEST_F(MessageBoxTest, MovedBoxReopensWithItsContentsAndFocusOnTheFirstButton) {
-  Begin({Tab(), MoveTo(300, kTop + 11), Down(), MoveTo(340, kTop + 41), Up(), Capture("moved"), Enter()});
+  Begin({Tab(), MoveTo(300, kTop + 11), Down(), MoveTo(340, kTop + 41), Up(), frames_.Capture("moved"),
+         Enter()});
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(Show(3, {"", "Moved"}), 13);
   // Dragged by (40, 30); the left edge 144 is already a multiple of 8.
   const int left = 144, top = kTop + 30;
-  EXPECT_EQ(frames_->Pixel("moved", left + 26, top + 46), 12);
-  EXPECT_EQ(TextDifference(Page(*frames_, "moved"), 232, top + 32, "Moved", 0, 0, 15), "");
-  EXPECT_EQ(TextDifference(Page(*frames_, "moved"), left + 28 + 18, top + 116 + 6, "Retry", 1, 0, 7), "");
-  EXPECT_EQ(frames_->Pixel("moved", kIconProbeX, kIconProbeY), kDeskTop);
+  EXPECT_EQ(frames_.Pixel("moved", left + 26, top + 46), 12);
+  EXPECT_EQ(TextDifference(Page(frames_, "moved"), 232, top + 32, "Moved", 0, 0, 15), "");
+  EXPECT_EQ(TextDifference(Page(frames_, "moved"), left + 28 + 18, top + 116 + 6, "Retry", 1, 0, 7), "");
+  EXPECT_EQ(frames_.Pixel("moved", kIconProbeX, kIconProbeY), kDeskTop);
   EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
 }
 
 TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
-  Begin({Capture("box"), Enter()});
+  Begin({frames_.Capture("box"), Enter()});
   vexo::Settings& s = t_->k.settings;
   s.ActDialogBoxcolr = 3;
   s.ActDialogBoxtextcolr = 2;
@@ -227,8 +227,8 @@ TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
   vexo::SelectFont(t_->k, 4);
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(Show(1), 13);
-  EXPECT_EQ(frames_->Pixel("box", 300, kTop + 100), 15);
-  EXPECT_EQ(TextDifference(Page(*frames_, "box"), 192, kTop + 32, "Hello", 0, 0, 15), "");
+  EXPECT_EQ(frames_.Pixel("box", 300, kTop + 100), 15);
+  EXPECT_EQ(TextDifference(Page(frames_, "box"), 192, kTop + 32, "Hello", 0, 0, 15), "");
   EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(s.ActDialogBoxcolr, 3);
   EXPECT_EQ(s.ActDialogBoxtextcolr, 2);
@@ -240,16 +240,16 @@ TEST_F(MessageBoxTest, LeavesScreenSettingsAndCharacterSetAsItFoundThem) {
 // The refusal is a box of its own, window 8; the box that was refused
 // leaves window 7 alone.
 TEST_F(MessageBoxTest, BoxRefusedForTooManyWindowsLeavesWindowSevenOpen) {
-  Begin({Capture("refusal"), Enter()});
+  Begin({frames_.Capture("refusal"), Enter()});
   for (int i = 0; i < vexo::kMaxWindows; ++i)
     OpenPlainWindow(*t_, 8 * i, 10 * i, 300 + 8 * i, 200 + 10 * i, 7);
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(Show(1), 27);
   // Its first line is one character longer than a box with an icon shows.
-  EXPECT_EQ(TextDifference(Page(*frames_, "refusal"), 192, kTop + 32,
+  EXPECT_EQ(TextDifference(Page(frames_, "refusal"), 192, kTop + 32,
                            "There are to many Windows Open. The MAXIMU", 1, 0, 15),
             "");
-  EXPECT_EQ(TextDifference(Page(*frames_, "refusal"), 192, kTop + 60, "time are:  7", 1, 0, 15), "");
+  EXPECT_EQ(TextDifference(Page(frames_, "refusal"), 192, kTop + 60, "time are:  7", 1, 0, 15), "");
   EXPECT_EQ(t_->k.windows.CurrentWindow, 7);
   EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(kind_, 1);

@@ -27,7 +27,6 @@ class OptionButtonTest : public ::testing::Test {
     TestOptions options;
     options.script = std::move(script);
     t_ = std::make_unique<TestKernel>(options);
-    frames_ = std::make_unique<Frames>(*t_);
     t_->Start();
     OpenPlainWindow(*t_, 64, 80, 584, 356, window_colour);
   }
@@ -74,7 +73,7 @@ class OptionButtonTest : public ::testing::Test {
   int Pixel(int x, int y) { return t_->Pixel(x, y); }
 
   std::unique_ptr<TestKernel> t_;
-  std::unique_ptr<Frames> frames_;
+  Frames frames_;
   int16_t no_uncheck_ = 0;
   int32_t colours_ = 0;
 };
@@ -145,7 +144,7 @@ TEST_F(OptionButtonTest, RoundLookHasDiscArcsOutlineAndDot) {
 }
 
 TEST_F(OptionButtonTest, RoundPressSwapsTheArcsAndMovesTheDot) {
-  Begin({MoveTo(kX + 7, kY + 7), Down(), Capture("held"), Up()});
+  Begin({MoveTo(kX + 7, kY + 7), Down(), frames_.Capture("held"), Up()});
   colours_ = 3 * 256;
   DrawGroup(-1, true);
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
@@ -153,13 +152,13 @@ TEST_F(OptionButtonTest, RoundPressSwapsTheArcsAndMovesTheDot) {
   EXPECT_EQ(RunFirst(-1, true), -2);
   EXPECT_EQ(Request().Value, -1);
   const int cx = kX + 7, cy = kY + 7;
-  EXPECT_EQ(frames_->Pixel("held", cx, cy - 5), 7);
-  EXPECT_EQ(frames_->Pixel("held", cx - 5, cy), 7);
-  EXPECT_EQ(frames_->Pixel("held", cx, cy + 5), 15);
-  EXPECT_EQ(frames_->Pixel("held", cx + 3, cy + 1), 0);
-  EXPECT_EQ(frames_->Pixel("held", cx - 1, cy + 1), 0);
-  EXPECT_EQ(frames_->Pixel("held", cx - 2, cy), 3);
-  EXPECT_EQ(frames_->Pixel("held", cx - 2, cy + 1), 3);
+  EXPECT_EQ(frames_.Pixel("held", cx, cy - 5), 7);
+  EXPECT_EQ(frames_.Pixel("held", cx - 5, cy), 7);
+  EXPECT_EQ(frames_.Pixel("held", cx, cy + 5), 15);
+  EXPECT_EQ(frames_.Pixel("held", cx + 3, cy + 1), 0);
+  EXPECT_EQ(frames_.Pixel("held", cx - 1, cy + 1), 0);
+  EXPECT_EQ(frames_.Pixel("held", cx - 2, cy), 3);
+  EXPECT_EQ(frames_.Pixel("held", cx - 2, cy + 1), 3);
   // Back as before, apart from the focus rectangle, which is still shown.
   for (int y = kY; y <= kY + 14; ++y) {
     for (int x = kX; x <= kX + 14; ++x) EXPECT_EQ(Pixel(x, y), before[y * 640 + x]) << x << ", " << y;
@@ -234,13 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, OptionFrameTest,
                                            FrameCase{0, -2, 15, 8, 3}, FrameCase{-1, -1, 8, 15, 0}));
 
 TEST_F(OptionButtonTest, FocusRectangleIsDottedAndErasedInTheWindowColour) {
-  Begin({Capture("focus"), Tab()}, 3);
+  Begin({frames_.Capture("focus"), Tab()}, 3);
   DrawGroup(0, false);
   EXPECT_EQ(RunFirst(0, false), 0);
   // "draft" in character set 1: S = 54; the rectangle is (X-3, Y-3)-(X+65, Y+17).
   int dark = 0, window = 0;
   for (int x = kX - 3; x <= kX + 65; ++x) {
-    const int c = frames_->Pixel("focus", x, kY - 3);
+    const int c = frames_.Pixel("focus", x, kY - 3);
     dark += c == 0;
     window += c == 3;
     EXPECT_EQ(Pixel(x, kY - 3), 3) << x;

@@ -25,7 +25,6 @@ class PushButtonTest : public ::testing::Test {
     TestOptions options;
     options.script = std::move(script);
     t_ = std::make_unique<TestKernel>(options);
-    frames_ = std::make_unique<Frames>(*t_);
     t_->Start();
     OpenPlainWindow(*t_, 64, 80, 584, 356, window_colour);
   }
@@ -75,7 +74,7 @@ class PushButtonTest : public ::testing::Test {
   int Pixel(int x, int y) { return t_->Pixel(x, y); }
 
   std::unique_ptr<TestKernel> t_;
-  std::unique_ptr<Frames> frames_;
+  Frames frames_;
 };
 
 TEST_F(PushButtonTest, FaceHasOutlineBevelAndRaisedInnerFrame) {
@@ -278,30 +277,31 @@ TEST_F(PushButtonTest, SpaceTogglesAToggleButton) {
 }
 
 TEST_F(PushButtonTest, ClickReleasedOverTheButtonPressesIt) {
-  Begin({MoveTo(520, 200), Down(), Capture("held"), Up()});
+  Begin({MoveTo(520, 200), Down(), frames_.Capture("held"), Up()});
   DrawPair();
   const std::vector<uint8_t> before = t_->machine.VisiblePage();
   EXPECT_EQ(RunGo(), -2);
   // Held: dark top edge, caption one pixel right and down.
-  EXPECT_EQ(frames_->Pixel("held", L + 1, T + 10), 0);
-  EXPECT_EQ(frames_->Pixel("held", R - 1, T + 10), 7);
-  EXPECT_EQ(TextDifference(Page(*frames_, "held"), L + 29, T + 13, "GO", 1, 0, 7), "");
+  EXPECT_EQ(frames_.Pixel("held", L + 1, T + 10), 0);
+  EXPECT_EQ(frames_.Pixel("held", R - 1, T + 10), 7);
+  EXPECT_EQ(TextDifference(Page(frames_, "held"), L + 29, T + 13, "GO", 1, 0, 7), "");
   EXPECT_EQ(PageDifference(t_->machine.VisiblePage(), before), "");
   EXPECT_EQ(t_->k.registry.CurrentControl, 1);
   EXPECT_EQ(t_->k.mouse.show_level, 0);
 }
 
 TEST_F(PushButtonTest, SlidingOffAndBackAndReleasingOutsideDoesNotPress) {
-  Begin({MoveTo(520, 200), Down(), Capture("pressed"), MoveTo(400, 200), Capture("off"), MoveTo(520, 200),
-         Capture("back"), MoveTo(400, 200), Up(), Capture("released"), Esc()});
+  Begin({MoveTo(520, 200), Down(), frames_.Capture("pressed"), MoveTo(400, 200), frames_.Capture("off"),
+         MoveTo(520, 200), frames_.Capture("back"), MoveTo(400, 200), Up(), frames_.Capture("released"),
+         Esc()});
   DrawPair();
   EXPECT_EQ(RunGo(), -3);
-  EXPECT_EQ(frames_->Pixel("pressed", L + 1, T + 10), 0);
-  EXPECT_EQ(frames_->Pixel("off", L + 1, T + 10), 15);
-  EXPECT_EQ(TextDifference(Page(*frames_, "off"), L + 28, T + 12, "GO", 1, 0, 7), "");
-  EXPECT_EQ(frames_->Pixel("back", L + 1, T + 10), 0);
-  EXPECT_EQ(TextDifference(Page(*frames_, "back"), L + 29, T + 13, "GO", 1, 0, 7), "");
-  EXPECT_EQ(frames_->Pixel("released", L + 1, T + 10), 15);
+  EXPECT_EQ(frames_.Pixel("pressed", L + 1, T + 10), 0);
+  EXPECT_EQ(frames_.Pixel("off", L + 1, T + 10), 15);
+  EXPECT_EQ(TextDifference(Page(frames_, "off"), L + 28, T + 12, "GO", 1, 0, 7), "");
+  EXPECT_EQ(frames_.Pixel("back", L + 1, T + 10), 0);
+  EXPECT_EQ(TextDifference(Page(frames_, "back"), L + 29, T + 13, "GO", 1, 0, 7), "");
+  EXPECT_EQ(frames_.Pixel("released", L + 1, T + 10), 15);
   EXPECT_EQ(t_->k.registry.CurrentControl, 1);
 }
 
@@ -374,12 +374,12 @@ TEST_F(PushButtonTest, JumpToTakesAPressOutsideTheButton) {
 }
 
 TEST_F(PushButtonTest, FocusRectangleIsDottedAndErasedInTheFace) {
-  Begin({Capture("focus"), Esc()});
+  Begin({frames_.Capture("focus"), Esc()});
   DrawPair();
   EXPECT_EQ(RunGo(), -3);
   int dark = 0, face = 0;
   for (int x = L + 3; x <= R - 3; ++x) {
-    const int c = frames_->Pixel("focus", x, T + 3);
+    const int c = frames_.Pixel("focus", x, T + 3);
     dark += c == 0;
     face += c == 7;
     EXPECT_EQ(Pixel(x, T + 3), 7) << x;
@@ -389,7 +389,7 @@ TEST_F(PushButtonTest, FocusRectangleIsDottedAndErasedInTheFace) {
 }
 
 TEST_F(PushButtonTest, DefaultRingGoesWhenTheFocusLeaves) {
-  Begin({Capture("current"), Tab()});
+  Begin({frames_.Capture("current"), Tab()});
   DrawPair();
   auto default_fields = [&] {
     Fields(kGoX, kGoY);
@@ -409,7 +409,7 @@ TEST_F(PushButtonTest, DefaultRingGoesWhenTheFocusLeaves) {
   default_fields();
   Request().DrawOnly = 0;
   EXPECT_EQ(vexo::PushButton(t_->k, "GO"), 9);
-  EXPECT_EQ(frames_->Pixel("current", L, T + 10), 0);
+  EXPECT_EQ(frames_.Pixel("current", L, T + 10), 0);
   EXPECT_EQ(Pixel(L, T + 10), 7);
   EXPECT_EQ(Pixel(L + 1, T + 10), 15);
   EXPECT_EQ(Request().X, kGoX);
