@@ -11,6 +11,7 @@ namespace vexo {
 // Run-time error numbers of the run time's numbering.
 enum ErrorCode : int16_t {
   kIllegalFunctionCall = 5,
+  kOverflow = 6,  // the run time's number; the window manager reuses it
   kWindowRefused = 6,
   kOutOfMemory = 7,
   kTextDoesNotFit = 50,

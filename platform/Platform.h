@@ -130,10 +130,17 @@ class TextScreen {
 
 class Printer {
  public:
+  // Run-time error numbers of printer failures.
+  enum Failure : int {
+    kDeviceFault = 25,
+    kOutOfPaper = 27,
+    kDeviceIoError = 57,
+    kDeviceUnavailable = 68,
+    kPermissionDenied = 70,
+  };
   virtual ~Printer() = default;
   // Sends every byte to the printer target, opened for this call.
-  // Returns 0, or the run-time error number of the failure (25, 27, 57,
-  // 68, 70).
+  // Returns 0, or the Failure that kept the bytes from arriving.
   virtual int Write(std::span<const uint8_t> bytes) = 0;
 };
 

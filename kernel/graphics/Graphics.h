@@ -85,7 +85,9 @@ int16_t ShowPicture(Kernel& k, std::string& name, int16_t left, int16_t top, int
                     int16_t frame, int32_t frame_colour);
 int16_t DrawImageFile(Kernel& k, std::string& name, int16_t x, int16_t y, int16_t& action);
 void GetLastImageInfo(Kernel& k, int16_t& width, int16_t& height, int16_t& kind);
-// header must hold at least 836 bytes.
+// Bytes 0 ... 67 of a PCX header, then the 768-byte palette of an 8-bit file.
+constexpr std::size_t kPcxHeaderBufferBytes = 836;
+// header must hold at least kPcxHeaderBufferBytes.
 int16_t ReadPcxHeader(Kernel& k, std::string name, std::string& header);
 void DecodePcx(Kernel& k, int16_t top, int16_t byte_column, int16_t width_less_1, int16_t height_less_1,
                int16_t page);

@@ -12,7 +12,8 @@ namespace {
 constexpr int kPcxHeaderBytes = 128;
 constexpr int kHeaderCopyBytes = 68;
 constexpr int kPaletteBytes = 768;
-constexpr std::size_t kHeaderBufferBytes = kHeaderCopyBytes + kPaletteBytes;
+static_assert(kPcxHeaderBufferBytes == kHeaderCopyBytes + kPaletteBytes);
+constexpr std::size_t kReadBufferBytes = 8192;
 
 void ClosePcx(Kernel& k) {
   if (k.graphics.pcx.handle >= 0) k.platform.files.Close(k.graphics.pcx.handle);
@@ -23,7 +24,8 @@ void ClosePcx(Kernel& k) {
 
 int16_t ReadPcxHeader(Kernel& k, std::string name, std::string& header) {
   ClosePcx(k);
-  PictureFile file(k.platform.files);
+  std::array<uint8_t, kReadBufferBytes> buffer;
+  PictureFile file(k.platform.files, buffer);
   std::array<uint8_t, kPcxHeaderBytes> head{};
   if (name.empty() || file.Open(name) != 0 || !file.Read(head)) return 0;
   if (head[2] != 1) return 0;
@@ -37,7 +39,7 @@ int16_t ReadPcxHeader(Kernel& k, std::string name, std::string& header) {
   pcx.planes = head[65];
   pcx.bytes_per_line = Le16(&head[66]);
 
-  if (header.size() < kHeaderBufferBytes) return 0;
+  if (header.size() < kPcxHeaderBufferBytes) return 0;
   std::copy_n(head.begin(), kHeaderCopyBytes, header.begin());
   if (pcx.bits_per_pixel == 8) {
     const long size = file.Size();
@@ -55,7 +57,8 @@ void DecodePcx(Kernel& k, int16_t top, int16_t byte_column, int16_t width_less_1
                int16_t page) {
   PcxReader& pcx = k.graphics.pcx;
   if (pcx.handle < 0) return;
-  PictureFile file(k.platform.files, pcx.handle, kPcxHeaderBytes);
+  std::array<uint8_t, kReadBufferBytes> buffer;
+  PictureFile file(k.platform.files, buffer, pcx.handle, kPcxHeaderBytes);
   pcx.handle = -1;
 
   const int width = width_less_1 + 1;

@@ -5,8 +5,8 @@
 
 namespace vexo {
 
-PictureFile::PictureFile(platform::FileSystem& files, int handle, long position)
-    : files_(files), handle_(handle), buffer_start_(position) {}
+PictureFile::PictureFile(platform::FileSystem& files, std::span<uint8_t> buffer, int handle, long position)
+    : files_(files), handle_(handle), buffer_start_(position), buffer_(buffer) {}
 
 int PictureFile::Open(std::string_view name) {
   Close();

@@ -3,7 +3,6 @@
 // fields of picture headers.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,9 +19,10 @@ inline uint32_t Le32(const uint8_t* bytes) {
 
 class PictureFile {
  public:
-  explicit PictureFile(platform::FileSystem& files) : files_(files) {}
+  // buffer: where reads are staged (a reader's work area, or a local array).
+  PictureFile(platform::FileSystem& files, std::span<uint8_t> buffer) : files_(files), buffer_(buffer) {}
   // Takes over a handle that is already open, positioned at `position`.
-  PictureFile(platform::FileSystem& files, int handle, long position);
+  PictureFile(platform::FileSystem& files, std::span<uint8_t> buffer, int handle, long position);
   ~PictureFile() { Close(); }
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;
@@ -60,7 +60,7 @@ class PictureFile {
   int error_ = 0;
   long buffer_start_ = 0;  // file position of buffer_[0]
   std::size_t next_ = 0, end_ = 0;
-  std::array<uint8_t, 16384> buffer_{};
+  std::span<uint8_t> buffer_;
 };
 
 }  // namespace vexo

@@ -21,6 +21,8 @@ struct MouseState {
   int show_level = -1;  // the pointer shows at 0
   // The position and buttons of the last ReadMouse.
   int16_t last_x = 0, last_y = 0, last_buttons = 0;
+  // The shape installed last.
+  platform::PointerShape shape;
 };
 
 // Button bits.

@@ -167,7 +167,14 @@ std::string EnvironmentValue(Kernel& k, std::string_view name);
 // ---------------------------------------------------------------------------
 
 int16_t KernelStartup(Kernel& k);
+// 13 when done (also without a file), 51 when the file cannot be opened.
 int16_t ReadConfig(Kernel& k, std::string name);
+// Every setting's default, in the order the configuration reader sets them.
+void SetDefaultSettings(Kernel& k);
+// A number value of the configuration file: leading blanks, a sign, digits
+// with a decimal point, an exponent; reading stops at the first character
+// that cannot continue it; no number gives 0, too large a number infinity.
+double ReadNumberText(std::string_view text);
 std::string CurrentDirectory(Kernel& k);
 int16_t PaintDesktop(Kernel& k, std::string name);
 

@@ -1,0 +1,108 @@
+#include <algorithm>
+
+#include "kernel/Kernel.h"
+#include "kernel/graphics/Raster.h"
+
+namespace vexo {
+
+namespace {
+
+// A foreground or background index that is not drawn.
+constexpr int kTransparent = 255;
+
+// One glyph row of a cell whose left pixel is x: set bits in the
+// foreground, clear bits in the background, each unless transparent.
+void PutCellRow(platform::FrameBuffer& frame, const ScreenArea& area, int x, int y, uint8_t bits,
+                int foreground, int background) {
+  const int row = y * platform::kBytesPerRow;
+  if (x % 8 == 0 && x >= 0 && x + 7 <= area.max_x) {
+    const int offset = row + x / 8;
+    if (foreground != kTransparent && background != kTransparent) {
+      for (int plane = 0; plane < 4; ++plane) {
+        frame.planes[plane][offset] = static_cast<uint8_t>(((foreground >> plane) & 1 ? bits : 0) |
+                                                           ((background >> plane) & 1 ? ~bits : 0));
+      }
+      return;
+    }
+  }
+  // The cell across two bytes, each clipped to the screen's columns.
+  const int first_byte = x >= 0 ? x / 8 : -((7 - x) / 8);
+  const int shift = x - first_byte * 8;
+  const unsigned cell = 0xFF00u >> shift, set = static_cast<unsigned>(bits) << 8 >> shift;
+  for (int b = 0; b < 2; ++b) {
+    const int byte = first_byte + b;
+    if (byte < 0 || byte * 8 > area.max_x) continue;
+    const int visible_to = std::min(7, area.max_x - byte * 8);
+    const uint8_t clip = static_cast<uint8_t>(0xFF << (7 - visible_to));
+    const uint8_t cell_mask = static_cast<uint8_t>((b == 0 ? cell >> 8 : cell) & clip);
+    const uint8_t set_mask = static_cast<uint8_t>((b == 0 ? set >> 8 : set) & clip);
+    if (foreground != kTransparent) CombineByte(frame, row + byte, set_mask, foreground, PixelOp::kReplace);
+    if (background != kTransparent)
+      CombineByte(frame, row + byte, static_cast<uint8_t>(cell_mask & ~set_mask), background,
+                  PixelOp::kReplace);
+  }
+}
+
+// A pixel coordinate beyond the 16-bit range lies off the screen either way.
+int16_t Coordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
+// Colour -1: the default text colours; otherwise foreground + 256 x background.
+void SplitTextColour(const Kernel& k, int32_t colour, int& foreground, int& background) {
+  if (colour == -1) {
+    foreground = k.settings.TextForecolr;
+    background = k.settings.TextBackcolr;
+  } else {
+    foreground = colour & 0xFF;
+    background = (colour >> 8) & 0xFF;
+  }
+}
+
+// Draws the cells, then the hot-key underline; resets the hot-key index and
+// TransparentText.
+void DrawCells(Kernel& k, int x, int y, std::string_view text, int16_t& hot_key, int foreground,
+               int background) {
+  if (k.graphics.TransparentText == -1) background = kTransparent;
+  if (foreground != kTransparent || background != kTransparent) {
+    platform::FrameBuffer& frame = Frame(k);
+    const ScreenArea area = VisibleArea(k);
+    const uint8_t* glyphs = k.font.glyphs ? k.font.glyphs : kBuiltinFont8x16;
+    const int height = k.font.glyphs ? k.font.height : 16;
+    const int first_row = std::max(0, -y), last_row = std::min(height - 1, area.max_y - y);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const int cell_x = x + static_cast<int>(i) * 8;
+      if (cell_x > area.max_x) break;
+      if (cell_x + 7 < 0) continue;
+      const uint8_t* glyph = glyphs + static_cast<uint8_t>(text[i]) * height;
+      for (int r = first_row; r <= last_row; ++r)
+        PutCellRow(frame, area, cell_x, y + r, glyph[r], foreground, background);
+    }
+  }
+  if (hot_key > 0 && foreground != kTransparent) {
+    const int start = x + (hot_key - 1) * 8, row = y + k.settings.UnderlineRow;
+    DrawLine(k, Coordinate(start), Coordinate(row), Coordinate(start + 7), Coordinate(row), foreground);
+  }
+  hot_key = 0;
+  k.graphics.TransparentText = 0;
+}
+
+}  // namespace
+
+int16_t DrawTextInCells(Kernel& k, int16_t column, int16_t y, std::string_view text, int16_t& hot_key,
+                        int32_t colour) {
+  if (column < 1 || column + text.size() > 80) return kTextDoesNotFit;
+  int foreground, background;
+  SplitTextColour(k, colour, foreground, background);
+  PointerHidden pointer(k);
+  DrawCells(k, (column - 1) * 8, y, text, hot_key, foreground, background);
+  return 0;
+}
+
+int16_t DrawTextAt(Kernel& k, int16_t x, int16_t y, std::string_view text, int16_t& hot_key, int32_t colour) {
+  int foreground, background;
+  SplitTextColour(k, colour, foreground, background);
+  PointerHidden pointer(k);
+  DrawCells(k, x, y, text, hot_key, foreground, background);
+  return 0;
+}
+
+}  // namespace vexo
