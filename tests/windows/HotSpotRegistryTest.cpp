@@ -41,8 +41,11 @@ class Registry : public ::testing::Test {
 };
 
 TEST_F(Registry, RegistrationFillsEntriesAndResetsTheRequest) {
-  EXPECT_EQ(r().HotSpotIndex, 5);
+  r().NewLeft = 3;
+  d.Register({300, 200, 320, 220}, 0, 0);
+  EXPECT_EQ(r().HotSpotIndex, 6);
   EXPECT_EQ(r().HotSpotCommand, 0);
+  EXPECT_EQ(r().NewLeft, 0);
   EXPECT_EQ(r().HotSpotEnabled, -1);
   EXPECT_EQ(r().HotSpotTabStop, -1);
   const vexo::HotSpot& b = r().HotSpotTable[2];
@@ -53,7 +56,7 @@ TEST_F(Registry, RegistrationFillsEntriesAndResetsTheRequest) {
   EXPECT_EQ(b.enabled, -2);
   EXPECT_EQ(b.tab_stop, -1);
   EXPECT_EQ(r().RangeFirst, 1);
-  EXPECT_EQ(r().RangeLast, 5);
+  EXPECT_EQ(r().RangeLast, 5) << "selected before the sixth";
   EXPECT_EQ(r().RangeBase, 0);
 }
 
