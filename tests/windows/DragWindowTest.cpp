@@ -15,8 +15,8 @@ constexpr Rect kWindow{48, 100, 348, 300};
 constexpr int kGrabX = 148, kGrabY = 110;
 
 struct Drop {
-  int x, y;              // where the pointer is let go
-  int16_t left, top;     // the window's new corner
+  int x, y;           // where the pointer is let go
+  int16_t left, top;  // the window's new corner
 };
 
 // Presses the title bar, runs the dispatcher and returns its result.
@@ -29,8 +29,12 @@ int16_t DragTitleBar(Desk& d) {
 TEST(DragWindow, ImmediateDragSnapsTheLeftEdgeAndStaysOnScreen) {
   // Outline left x0 = pointer - 100; remainders 5 to 7 round up. The pointer
   // is kept where the outline stays on the screen.
-  for (Drop c : {Drop{200, 210, 96, 200}, {201, 210, 104, 200}, {208, 210, 104, 200}, {209, 210, 112, 200},
-                 {0, 0, 0, 0}, {639, 479, 336, 279}}) {
+  for (Drop c : {Drop{200, 210, 96, 200},
+                 {201, 210, 104, 200},
+                 {208, 210, 104, 200},
+                 {209, 210, 112, 200},
+                 {0, 0, 0, 0},
+                 {639, 479, 336, 279}}) {
     Desk d({MoveTo(kGrabX, kGrabY), Down(), MoveTo(c.x, c.y), Up()});
     ASSERT_EQ(d.s.MoveSizeCheck, 0);
     EXPECT_EQ(DragTitleBar(d), -2) << c.x;

@@ -65,7 +65,8 @@ TEST_F(Registry, DuplicateIsFoundUnlessAFreeEntryComesFirst) {
   EXPECT_EQ(r().HotSpotIndex, 5) << "already registered: nothing changes";
   EXPECT_EQ(r().HotSpotTable[6].left, 0);
   // Entry 1 becomes free space once its left and right edges are 0.
-  r().HotSpotLeft = kA.left, r().HotSpotTop = kA.top, r().HotSpotRight = kA.right, r().HotSpotBottom = kA.bottom;
+  r().HotSpotLeft = kA.left, r().HotSpotTop = kA.top, r().HotSpotRight = kA.right,
+  r().HotSpotBottom = kA.bottom;
   r().NewLeft = 0, r().NewTop = 5, r().NewRight = 0, r().NewBottom = 9;
   EXPECT_EQ(d.Dispatch(vexo::kUpdateHotSpot), 0);
   EXPECT_EQ(r().HotSpotCommand, 0);
@@ -126,7 +127,8 @@ TEST_F(Registry, ControlNumbersCountFromTheWindowsFirstEntry) {
   // The only tab stop: Tab and Shift+Tab stay on it; none at all leaves the focus.
   d.Dispatch(vexo::kFocusNext);
   EXPECT_EQ(r().CurrentControl, 2);
-  r().HotSpotLeft = kG.left, r().HotSpotTop = kG.top, r().HotSpotRight = kG.right, r().HotSpotBottom = kG.bottom;
+  r().HotSpotLeft = kG.left, r().HotSpotTop = kG.top, r().HotSpotRight = kG.right,
+  r().HotSpotBottom = kG.bottom;
   EXPECT_EQ(d.Dispatch(vexo::kDisableHotSpot), -2);
   d.Dispatch(vexo::kFocusPrevious);
   EXPECT_EQ(r().CurrentControl, 2);
@@ -134,7 +136,8 @@ TEST_F(Registry, ControlNumbersCountFromTheWindowsFirstEntry) {
   EXPECT_EQ(d.Dispatch(vexo::kEnableHotSpot), -2);
   EXPECT_EQ(HitAt(430, 310), -2);
   // Window 1's entries are not this window's.
-  r().HotSpotLeft = kA.left, r().HotSpotTop = kA.top, r().HotSpotRight = kA.right, r().HotSpotBottom = kA.bottom;
+  r().HotSpotLeft = kA.left, r().HotSpotTop = kA.top, r().HotSpotRight = kA.right,
+  r().HotSpotBottom = kA.bottom;
   EXPECT_EQ(d.Dispatch(vexo::kDisableHotSpot), 0);
   EXPECT_EQ(r().HotSpotTable[1].enabled, -1);
 }

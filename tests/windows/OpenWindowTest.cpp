@@ -35,8 +35,14 @@ TEST(OpenWindow, DefaultRequestGivesFramedMovableWindowWithCentredTitle) {
   EXPECT_EQ(d.Pixel(103, 200), s.Outlinecolr);
   EXPECT_EQ(d.Pixel(99, 200), d.desk_colour);
   // Corner marks 23 pixels from each corner, across the bands.
-  for (auto [x, y] : {std::pair{101, 123}, {101, 277}, {399, 123}, {399, 277}, {123, 101}, {377, 101},
-                      {123, 299}, {377, 299}}) {
+  for (auto [x, y] : {std::pair{101, 123},
+                      {101, 277},
+                      {399, 123},
+                      {399, 277},
+                      {123, 101},
+                      {377, 101},
+                      {123, 299},
+                      {377, 299}}) {
     EXPECT_EQ(d.Pixel(x, y), s.Outlinecolr) << x << "," << y;
   }
   EXPECT_EQ(d.Pixel(101, 122), s.Bordercolr);
@@ -51,11 +57,11 @@ TEST(OpenWindow, DefaultRequestGivesFramedMovableWindowWithCentredTitle) {
 
   // Title bar ground, close box, framed text field (movable) in the bar colour.
   EXPECT_EQ(d.Pixel(104, 104), s.ActDialogBoxcolr);
-  EXPECT_EQ(d.Pixel(105, 105), s.Outlinecolr);     // close box outline
-  EXPECT_EQ(d.Pixel(106, 106), s.ColrWhite);       // its light edge
-  EXPECT_EQ(d.Pixel(113, 112), 0);                 // the bar, two black rows
+  EXPECT_EQ(d.Pixel(105, 105), s.Outlinecolr);  // close box outline
+  EXPECT_EQ(d.Pixel(106, 106), s.ColrWhite);    // its light edge
+  EXPECT_EQ(d.Pixel(113, 112), 0);              // the bar, two black rows
   EXPECT_EQ(d.Pixel(113, 114), s.ControlShadowcolr);
-  EXPECT_EQ(d.Pixel(123, 110), s.Outlinecolr);     // text field frame
+  EXPECT_EQ(d.Pixel(123, 110), s.Outlinecolr);  // text field frame
   EXPECT_EQ(d.Pixel(200, 105), s.Outlinecolr);
   EXPECT_EQ(d.Pixel(130, 106), s.Titlebarcolr);
 
