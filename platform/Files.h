@@ -17,6 +17,7 @@ namespace platform {
 
 // DOS error codes, as the file services report them.
 enum DosError : int {
+  kDosInvalidFunction = 1,
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,

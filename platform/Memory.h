@@ -30,11 +30,16 @@ class MemoryTiers {
   virtual uint8_t* EmsMap(uint16_t handle) = 0;
   virtual int EmsFree(uint16_t handle) = 0;
 
-  // Conventional memory.
+  // Conventional memory. The program's own memory manager holds the free
+  // memory; the system allocates blocks only from what it has been given
+  // back (and from blocks freed again).
+  // The largest free block the program's memory manager holds.
   virtual long LargestFreeBlock() = 0;
-  // nullptr when no block of that size is free.
+  // nullptr when the system has no block of that size.
   virtual uint8_t* ConventionalAlloc(long bytes) = 0;
   virtual void ConventionalFree(uint8_t* block) = 0;
+  // Gives up to `bytes` of the program's free memory back to the system.
+  virtual void GiveBackProgramMemory(long bytes) = 0;
 };
 
 }  // namespace platform

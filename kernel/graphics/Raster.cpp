@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kFrameRows = kPlaneBytes / kBytesPerRow;  // whole rows of a plane
 
-// Pixels from..to (0..7, from <= to) of a byte.
-uint8_t BitRange(int from, int to) { return static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to))); }
-
 // Sets a whole run of bytes in every plane.
 void CombineBytes(FrameBuffer& frame, int offset, int count, int colour, PixelOp op) {
   for (int plane = 0; plane < 4; ++plane) {
@@ -44,6 +41,8 @@ void CombineBytes(FrameBuffer& frame, int offset, int count, int colour, PixelOp
 }
 
 }  // namespace
+
+uint8_t PixelMask(int from, int to) { return static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to))); }
 
 PixelOp PixelOpOf(int16_t raster_op) {
   switch (raster_op) {
@@ -106,12 +105,12 @@ void PutRun(FrameBuffer& frame, const ScreenArea& area, int y, int x1, int x2, i
   const int row = y * kBytesPerRow;
   const int first = x1 / 8, last = x2 / 8;
   if (first == last) {
-    CombineByte(frame, row + first, BitRange(x1 % 8, x2 % 8), colour, op);
+    CombineByte(frame, row + first, PixelMask(x1 % 8, x2 % 8), colour, op);
     return;
   }
-  CombineByte(frame, row + first, BitRange(x1 % 8, 7), colour, op);
+  CombineByte(frame, row + first, PixelMask(x1 % 8, 7), colour, op);
   if (last - first > 1) CombineBytes(frame, row + first + 1, last - first - 1, colour, op);
-  CombineByte(frame, row + last, BitRange(0, x2 % 8), colour, op);
+  CombineByte(frame, row + last, PixelMask(0, x2 % 8), colour, op);
 }
 
 void PutRectangle(FrameBuffer& frame, const ScreenArea& area, int x1, int y1, int x2, int y2, int colour,

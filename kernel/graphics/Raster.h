@@ -26,6 +26,9 @@ struct ScreenArea {
 };
 ScreenArea VisibleArea(const Kernel& k);
 
+// The bits of pixels from..to (0 to 7, from <= to) of a byte, bit 7 pixel 0.
+uint8_t PixelMask(int from, int to);
+
 // Combines the pixels of one byte selected by mask with the colour index,
 // in all four planes.
 void CombineByte(platform::FrameBuffer& frame, int offset, uint8_t mask, int colour, PixelOp op);

@@ -145,21 +145,39 @@ int16_t SelectFont(Kernel& k, int16_t n);
 // File services (never stop the program; failures come back as results)
 // ---------------------------------------------------------------------------
 
+// -1 when an ordinary file matches (* and ? allowed), else 0; 0 for an empty
+// name or one longer than 64 characters.
 int16_t FileExists(Kernel& k, std::string_view name);
+// A handle, or -1.
 int16_t OpenForReading(Kernel& k, std::string_view name);
+// -1 when no further byte can be read, else 0; the position is kept.
 int16_t EndOfFile(Kernel& k, int16_t handle);
+// The bytes up to a carriage return (the byte after it skipped unread), at
+// most 255 of them, a Ctrl-Z at the end dropped; empty at the end of the file.
 std::string ReadLine(Kernel& k, int16_t handle);
+// Bytes read (a short read is no error); 0 on failure.
 long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer);
+// 0, or -1 for a handle that is not open.
 int16_t CloseFile(Kernel& k, int16_t handle);
-// 0 on success, -1 on failure (including a short write).
+// Writes the 7-byte header (FD, segment, offset, length, little-endian words)
+// and the data to a new or emptied file, mode 0600, never through a link.
+// 0 on success, -1 on failure (including a short write and more than 65,535
+// bytes). The file is closed in every case.
 int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
                       std::span<const uint8_t> data);
+// Reads what follows the header (at most 65,535 bytes) into destination.
 // Bytes loaded, or -1 when the file cannot be opened.
 long LoadBlockFile(Kernel& k, std::string_view name, std::span<uint8_t> destination);
+// 0, or -1 when the file cannot be removed.
 int16_t DeleteFile(Kernel& k, std::string_view name);
+// The current drive's letter ("C").
 std::string CurrentDrive(Kernel& k);
+// Drive: its first letter, or the current drive for an empty text. The
+// directory with a leading backslash ("\" for the root); empty for no drive.
 std::string DirectoryOfDrive(Kernel& k, std::string_view drive);
+// Free bytes; 0 for no such drive; more than 2,147,483,647 reads as that.
 int32_t DiskFreeBytes(Kernel& k, std::string_view drive);
+// The environment variable's value, empty when it is not set.
 std::string EnvironmentValue(Kernel& k, std::string_view name);
 
 // ---------------------------------------------------------------------------

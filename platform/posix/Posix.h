@@ -45,10 +45,21 @@ class DosDrives final : public FileSystem {
     std::string root;       // host directory
     std::string directory;  // current directory inside it, DOS form ("\" root)
   };
+  // Where a DOS name leads on the host.
+  struct Location {
+    std::string directory;  // host directory that holds the last component
+    std::string last;       // the last component as written; empty for a directory
+    std::string host;       // the existing host entry it matches, else directory/last
+    bool exists = false;
+  };
+  const Drive* DriveOf(char letter) const;
+  // 0, or the DosError that stops the name short of its last component.
+  int Locate(std::string_view name, Location& where) const;
+  int NewHandle(int descriptor);
+
   std::map<char, Drive> drives_;
   char current_;
   std::map<int, int> handles_;  // DOS handle to host descriptor
-  int next_handle_ = 5;         // 0 ... 4 are DOS's standard handles
 };
 
 class ProcessEnvironment final : public Environment {
@@ -67,7 +78,8 @@ class PrinterTarget final : public Printer {
   std::string target_;
 };
 
-// Sizes of the memory tiers; a size of 0 makes a tier absent.
+// Sizes of the memory tiers; a size of 0 makes extended or expanded memory
+// absent. Conventional memory is what the program's own manager holds free.
 struct MemorySizes {
   long extended_kb = 16384;
   long expanded_pages = 0;
@@ -96,12 +108,17 @@ class HeapMemory final : public MemoryTiers {
   long LargestFreeBlock() override;
   uint8_t* ConventionalAlloc(long bytes) override;
   void ConventionalFree(uint8_t* block) override;
+  void GiveBackProgramMemory(long bytes) override;
 
  private:
+  // A handle that neither tier uses; 0 never (it stands for conventional memory).
+  uint16_t NewHandle();
+
   MemorySizes sizes_;
   long xms_used_kb_ = 0;
   long ems_used_pages_ = 0;
-  long conventional_used_ = 0;
+  long program_free_ = 0;  // conventional memory the program's manager holds free
+  long system_free_ = 0;   // conventional memory given back to the system
   std::map<uint16_t, std::vector<uint8_t>> xms_;
   std::map<uint16_t, std::vector<uint8_t>> ems_;
   std::map<uint8_t*, std::unique_ptr<uint8_t[]>> conventional_;

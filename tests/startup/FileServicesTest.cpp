@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "tests/support/TestKernel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TestKernel;
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class FileServices : public ::testing::Test {
+ protected:
+  // Every line ReadLine gives until the end of the file.
+  std::vector<std::string> Lines(const std::string& name) {
+    std::vector<std::string> lines;
+    const int16_t handle = vexo::OpenForReading(tk.k, name);
+    EXPECT_GE(handle, 0);
+    while (vexo::EndOfFile(tk.k, handle) == 0) lines.push_back(vexo::ReadLine(tk.k, handle));
+    EXPECT_EQ(vexo::CloseFile(tk.k, handle), 0);
+    return lines;
+  }
+
+  TestKernel tk;
+};
+
+TEST_F(FileServices, FileExistsFindsOrdinaryFilesOnly) {
+  fs::create_directories(tk.drive_c.path() / "ICON" / "FOLDER.ICN");
+  EXPECT_EQ(vexo::FileExists(tk.k, "ICON\\*.ICN"), 0) << "only a directory matches";
+  tk.drive_c.Write("ICON/printer.icn", "");
+  EXPECT_EQ(vexo::FileExists(tk.k, "ICON\\*.ICN"), -1);
+  EXPECT_EQ(vexo::FileExists(tk.k, "C:\\ICON\\PRINTER.ICN"), -1);
+  EXPECT_EQ(vexo::FileExists(tk.k, ""), 0);
+  const std::string long_name = "ICON\\" + std::string(60, 'A');  // 65 characters
+  tk.drive_c.Write("ICON/" + std::string(60, 'A'), "");
+  EXPECT_EQ(vexo::FileExists(tk.k, long_name), 0);
+  EXPECT_EQ(vexo::FileExists(tk.k, long_name.substr(1)), 0);
+  EXPECT_EQ(vexo::FileExists(tk.k, "Q:\\ICON\\*.ICN"), 0);
+}
+
+TEST_F(FileServices, ReadLineSplitsAtCarriageReturnsIn255BytePieces) {
+  tk.drive_c.Write("CRLF.TXT", "first line\r\nsecond\r\n");
+  EXPECT_EQ(Lines("CRLF.TXT"), (std::vector<std::string>{"first line", "second"}));
+
+  std::string lf_only;
+  for (int i = 0; i < 40; ++i) lf_only += "line " + std::to_string(i) + "\n";
+  tk.drive_c.Write("LF.TXT", lf_only);
+  const std::vector<std::string> pieces = Lines("LF.TXT");
+  ASSERT_EQ(pieces.size(), (lf_only.size() + 254) / 255);
+  EXPECT_EQ(pieces[0], lf_only.substr(0, 255));
+  EXPECT_EQ(pieces[1], lf_only.substr(255));
+
+  tk.drive_c.Write("CTRLZ.TXT", "a\x1A\r\nb\r\nlast\x1A");
+  EXPECT_EQ(Lines("CTRLZ.TXT"), (std::vector<std::string>{"a", "b", "last"}));
+}
+
+TEST_F(FileServices, EndOfFileKeepsThePosition) {
+  tk.drive_c.Write("AB.TXT", "ab");
+  const int16_t handle = vexo::OpenForReading(tk.k, "AB.TXT");
+  EXPECT_EQ(vexo::EndOfFile(tk.k, handle), 0);
+  uint8_t two[2] = {};
+  EXPECT_EQ(vexo::ReadBlock(tk.k, handle, two), 2);
+  EXPECT_EQ(two[0], 'a');
+  EXPECT_EQ(vexo::EndOfFile(tk.k, handle), -1);
+  EXPECT_EQ(vexo::ReadBlock(tk.k, handle, two), 0);
+  vexo::CloseFile(tk.k, handle);
+  EXPECT_EQ(vexo::EndOfFile(tk.k, handle), -1) << "a closed handle reads nothing";
+  EXPECT_EQ(vexo::CloseFile(tk.k, handle), -1);
+  EXPECT_EQ(vexo::OpenForReading(tk.k, "NONE.TXT"), -1);
+}
+
+TEST_F(FileServices, BlockFileHasItsHeaderAndLoadsBack) {
+  const uint8_t data[] = {0x11, 0x22, 0x33, 0x44};
+  ASSERT_EQ(vexo::SaveBlockFile(tk.k, "C:\\BLOCK.BIN", 0xAA00, 0x1234, data), 0);
+  const fs::path file = tk.drive_c.path() / "BLOCK.BIN";
+  EXPECT_EQ(Contents(file), std::string("\xFD\x00\xAA\x34\x12\x04\x00\x11\x22\x33\x44", 11));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
+  uint8_t back[8] = {};
+  EXPECT_EQ(vexo::LoadBlockFile(tk.k, "block.bin", back), 4);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 5), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0}));
+  uint8_t two[2] = {};
+  EXPECT_EQ(vexo::LoadBlockFile(tk.k, "block.bin", two), 2) << "no more than the destination holds";
+  EXPECT_EQ(vexo::LoadBlockFile(tk.k, "NONE.BIN", back), -1);
+  EXPECT_EQ(vexo::SaveBlockFile(tk.k, "C:\\NOWHERE\\BLOCK.BIN", 0, 0, data), -1);
+  EXPECT_EQ(vexo::DeleteFile(tk.k, "BLOCK.BIN"), 0);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(vexo::DeleteFile(tk.k, "BLOCK.BIN"), -1);
+}
+
+TEST_F(FileServices, DrivesDirectoriesAndEnvironment) {
+  EXPECT_EQ(vexo::CurrentDrive(tk.k), "C");
+  EXPECT_EQ(vexo::DirectoryOfDrive(tk.k, ""), "\\");
+  EXPECT_EQ(vexo::DirectoryOfDrive(tk.k, "c:"), "\\");
+  EXPECT_EQ(vexo::DirectoryOfDrive(tk.k, "Q"), "");
+  EXPECT_GT(vexo::DiskFreeBytes(tk.k, ""), 0);
+  EXPECT_EQ(vexo::DiskFreeBytes(tk.k, "Q"), 0);
+  tk.environment.values["TEMP"] = "C:\\TMP";
+  EXPECT_EQ(vexo::EnvironmentValue(tk.k, "TEMP"), "C:\\TMP");
+  EXPECT_EQ(vexo::EnvironmentValue(tk.k, "RAMDISK"), "");
+}
+
+// A drive far larger than 32 bits count.
+class HugeDisk final : public platform::FileSystem {
+ public:
+  bool FindFirst(std::string_view) override { return false; }
+  int Open(std::string_view) override { return -platform::kDosFileNotFound; }
+  int Create(std::string_view) override { return -platform::kDosAccessDenied; }
+  long Read(int, std::span<uint8_t>) override { return -platform::kDosInvalidHandle; }
+  long Write(int, std::span<const uint8_t>) override { return -platform::kDosInvalidHandle; }
+  long Seek(int, long, int) override { return -platform::kDosInvalidHandle; }
+  int Close(int) override { return platform::kDosInvalidHandle; }
+  int Delete(std::string_view) override { return platform::kDosFileNotFound; }
+  char CurrentDrive() override { return 'C'; }
+  std::string DirectoryOfDrive(char) override { return "\\"; }
+  int64_t DiskFreeBytes(char) override { return int64_t{5} << 40; }
+};
+
+TEST_F(FileServices, FreeSpaceBeyond32BitsSaturates) {
+  HugeDisk disk;
+  platform::Platform machine{tk.machine, tk.machine, tk.machine, tk.machine,     tk.machine,
+                             tk.machine, tk.printer, disk,       tk.environment, tk.memory};
+  vexo::Kernel k(machine);
+  EXPECT_EQ(vexo::DiskFreeBytes(k, "C"), std::numeric_limits<int32_t>::max());
+}
+
+}  // namespace
