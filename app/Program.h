@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "kernel/Kernel.h"
 
@@ -15,5 +16,10 @@ int RunProgram(vexo::Kernel& k);
 
 // The printer setup dialog; returns 0 after GO or Cancel.
 int16_t PrinterSetupDialog(vexo::Kernel& k);
+
+// The printer's control codes for a pitch (1 "10 cpi", 2 "12 cpi",
+// 3 "17 cpi") and for a quality (1 "draft", 2 "NLQ").
+std::span<const uint8_t> PitchCodes(int pitch);
+std::span<const uint8_t> QualityCodes(int quality);
 
 }  // namespace dmpsetup

@@ -112,6 +112,8 @@ void ShowWindowActivation(Kernel& k, int16_t n, bool active);
 
 enum class StorageKind { kNone, kExtended, kBlocks, kFiles };
 
+// One saved area: banks x 4 pieces (bank 1 planes 0 ... 3, then bank 2),
+// each rows_per_bank rows of width bytes.
 struct StoreLevel {
   int16_t byte_column = 0;
   int16_t first_row = 0;
@@ -120,10 +122,11 @@ struct StoreLevel {
   int16_t rows_per_bank = 0;
   int16_t banks = 0;
   StorageKind kind = StorageKind::kNone;
-  long piece_size = 0;
+  long piece_size = 0;               // bytes moved per piece to and from memory
   uint16_t xms_handle = 0;
   std::vector<int16_t> blocks;       // one per piece
-  std::vector<std::string> files;    // one per piece
+  std::string directory;             // of the level's files, ending in "\"
+  std::vector<std::string> files;    // the pieces written so far
 };
 
 struct ScreenStoreState {
@@ -148,20 +151,32 @@ struct MemoryServices {
   std::array<MemoryBlock, kMemoryBlocks + 1> MemoryBlockTable{};  // 1 ... 100
 };
 
+// mode 0 saves the rectangle's area as a new level, -1 puts the top level
+// back and releases it. Capacity counts on the first call only. Returns 0.
 int16_t ScreenStore(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t capacity,
                     int16_t mode);
-// Deletes every store file still on disk (every exit path calls it).
+// Deletes every store file still on disk (the kernel's destructor calls it,
+// so every way the program ends does).
 void RemoveStoreFiles(Kernel& k);
 
+// 0 with the free kilobytes when extended memory is present, else -1.
 int16_t XmsInfo(Kernel& k, long& free_kb);
+// 0, or the driver's error code.
 int16_t XmsAlloc(Kernel& k, long kb, uint16_t& handle);
-// Handle 0 on a side means its offset is a conventional address.
+// Length must be even. Handle 0 on a side means its offset is a
+// conventional address. 0, or the driver's error code.
 int16_t XmsMove(Kernel& k, long length, uint16_t source_handle, uintptr_t source_offset,
                 uint16_t destination_handle, uintptr_t destination_offset);
 int16_t XmsFree(Kernel& k, uint16_t handle);
+// 0 when expanded memory is usable (at least one free page), -1 when absent,
+// else the manager's error code.
 int16_t EmsInfo(Kernel& k, long& total_pages, long& free_pages);
+// mode 1: ceil(size / 16384) expanded-memory pages; mode 2: ceil(size / 16)
+// conventional paragraphs. The block number 1 ... 100, or 0.
 int16_t AllocBlock(Kernel& k, long size, int16_t mode);
+// Where the block's bytes can be addressed; nullptr for a number not in use.
 uint8_t* MapBlock(Kernel& k, int16_t block);
+// 0, or -1 for a number not in use.
 int16_t FreeBlock(Kernel& k, int16_t block);
 void CopyFar(const uint8_t* source, uint8_t* destination, long length);
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "platform/posix/Posix.h"
+#include "tests/support/TestKernel.h"
+
+namespace {
+
+using platform::Printer;
+using platform::posix::PrinterTarget;
+using testing_support::TempDir;
+
+const std::vector<uint8_t> kCodes = {0x1B, 0x21, 0x1B, 0x21, 0x0F, 0x8F, 0x1B, 0x49, 0x02};
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the write in a child process set up by `prepare` (limits and user ids
+// that must not leak into the test program) and returns its result.
+int WriteInChild(const std::string& target, const std::vector<uint8_t>& bytes, void (*prepare)()) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prepare();
+    _exit(PrinterTarget(target).Write(bytes));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PrinterTarget, FileIsCreatedAndAppendedTo) {
+  TempDir dir;
+  const auto file = dir.path() / "out.bin";
+  PrinterTarget target(file.string());
+  EXPECT_EQ(target.Write(std::span(kCodes).first(4)), 0);
+  EXPECT_EQ(target.Write(std::span(kCodes).subspan(4)), 0);
+  EXPECT_EQ(ReadAll(file), kCodes);
+}
+
+TEST(PrinterTarget, PathFailuresHaveTheirNumbers) {
+  TempDir dir;
+  struct Case {
+    std::string target;
+    int failure;
+  } cases[] = {
+      {(dir.path() / "missing" / "out.bin").string(), Printer::kDeviceUnavailable},
+      {dir.path().string(), Printer::kDeviceUnavailable},
+      {"/dev/dmpsetup-no-such-printer", Printer::kDeviceUnavailable},
+      // A device that answers ENOSPC, as the printer drivers do without paper.
+      {"/dev/full", Printer::kOutOfPaper},
+      {"/dev/null", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrinterTarget(c.target).Write(kCodes), c.failure) << c.target;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/dev/dmpsetup-no-such-printer"));
+}
+
+TEST(PrinterTarget, PermissionDenied) {
+  TempDir dir;
+  const auto file = dir.path() / "locked.bin";
+  std::ofstream(file).put('x');
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  // Root passes permission checks, so the child gives up root first.
+  const int failure = WriteInChild(file.string(), kCodes, [] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+  });
+  EXPECT_EQ(failure, Printer::kPermissionDenied);
+}
+
+TEST(PrinterTarget, FullDiskAfterAPartialWrite) {
+  TempDir dir;
+  const auto file = dir.path() / "out.bin";
+  const int failure = WriteInChild(file.string(), kCodes, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(failure, Printer::kDeviceIoError);
+  EXPECT_EQ(ReadAll(file), std::vector<uint8_t>(kCodes.begin(), kCodes.begin() + 4));
+}
+
+TEST(PrinterTarget, CommandReceivesEveryByte) {
+  TempDir dir;
+  const auto file = dir.path() / "piped.bin";
+  std::vector<uint8_t> every_value(256);
+  for (int i = 0; i < 256; ++i) every_value[i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(PrinterTarget("|cat > '" + file.string() + "'").Write(every_value), 0);
+  EXPECT_EQ(ReadAll(file), every_value);
+
+  // More than a pipe holds, so the writes are partial and wait for room.
+  std::vector<uint8_t> large(1 << 20);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_EQ(PrinterTarget("|cat > '" + file.string() + "'").Write(large), 0);
+  EXPECT_EQ(ReadAll(file), large);
+}
+
+TEST(PrinterTarget, CommandFailuresAreDeviceFaults) {
+  const std::vector<uint8_t> large(1 << 20, 0x1B);
+  struct Case {
+    std::string target;
+    const std::vector<uint8_t>* bytes;
+  } cases[] = {
+      {"|exit 3", &kCodes},
+      {"|cat > /dev/null; exit 1", &kCodes},
+      {"|true", &kCodes},
+      {"|", &kCodes},
+      {"|head -c 2 > /dev/null", &kCodes},
+      // Ends without reading while the writer waits for room in the pipe.
+      {"|exec 0<&-; sleep 0.05", &large},
+      {"|/nonexistent/dmpsetup-command 2>/dev/null", &kCodes},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrinterTarget(c.target).Write(*c.bytes), Printer::kDeviceFault) << c.target;
+  }
+}
+
+}  // namespace
