@@ -54,6 +54,7 @@ struct PointerShape {
   std::array<uint16_t, 16> screen_mask{};
   std::array<uint16_t, 16> pointer_mask{};
   int hot_x = 0, hot_y = 0;
+  bool operator==(const PointerShape&) const = default;
 };
 
 class Display {

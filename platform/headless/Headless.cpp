@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/Png.h"
+
 namespace platform::headless {
 
 Machine::Machine(Options options) : options_(std::move(options)) {
@@ -13,11 +15,7 @@ Machine::Machine(Options options) : options_(std::move(options)) {
 uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
 
 void Machine::SetMode(int mode) {
-  if (mode == 0 && mode_ != 0) {
-    last_frame_ = Screen();
-    last_palette_ = palette_;
-    last_height_ = Height();
-  }
+  if (mode == 0 && mode_ != 0) last_graphics_ = ScreenImage();
   mode_ = mode;
   for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
 }
@@ -42,14 +40,14 @@ void Machine::Clamp() {
 }
 
 void Machine::Read(int& x, int& y, int& buttons) {
-  InputRead();
-  if (!options_.mouse_present) {
-    x = y = buttons = 0;
-    return;
-  }
-  x = pointer_.x;
-  y = pointer_.y;
-  buttons = buttons_;
+  const auto reading = [this] {
+    return options_.mouse_present ? std::array{pointer_.x, pointer_.y, buttons_} : std::array{0, 0, 0};
+  };
+  InputRead(reading() != last_reading_);
+  last_reading_ = reading();
+  x = last_reading_[0];
+  y = last_reading_[1];
+  buttons = last_reading_[2];
 }
 
 void Machine::Move(int x, int y) {
@@ -71,7 +69,7 @@ void Machine::SetVerticalRange(int top, int bottom) {
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  InputRead();
+  InputRead(!keys_.empty());
   if (keys_.empty()) return false;
   key = keys_.front();
   keys_.pop_front();
@@ -79,7 +77,8 @@ bool Machine::NextKeystroke(Keystroke& key) {
 }
 
 bool Machine::AltHeld() {
-  InputRead();
+  InputRead(alt_ != last_alt_);
+  last_alt_ = alt_;
   return alt_;
 }
 
@@ -89,7 +88,8 @@ uint32_t Machine::Ticks() {
 }
 
 void Machine::Tone(double hz, int milliseconds) {
-  if (options_.sound_log) *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
+  if (options_.sound_log)
+    *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
   virtual_us_ += static_cast<uint64_t>(milliseconds) * 1000;
 }
 
@@ -99,16 +99,21 @@ void Machine::Write(std::string_view bytes) {
   out.flush();
 }
 
-std::vector<uint8_t> Machine::VisiblePage() const { return VisibleIndices(frame_, Height()); }
+IndexImage Machine::VisiblePageImage() const { return CaptureScreen(frame_, Height(), palette_, {}); }
 
-std::vector<uint8_t> Machine::Screen() const {
-  std::vector<uint8_t> indices = VisiblePage();
-  ComposePointer(indices, Height(), pointer_);
-  return indices;
+IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_); }
+
+std::optional<IndexImage> Machine::LastFrame() const {
+  if (mode_ != 0) return ScreenImage();
+  return last_graphics_;
 }
 
-void Machine::InputRead() {
+void Machine::InputRead(bool news) {
   virtual_us_ += kMicrosecondsPerRead;
+  if (news) {
+    idle_reads_ = 0;
+    return;
+  }
   if (++idle_reads_ < kIdlePollsBeforeStep) return;
   if (script_.empty()) throw ScriptExhausted{};
   const Step step = script_.front();
@@ -141,10 +146,10 @@ void Machine::ApplyStep(const Step& step) {
       virtual_us_ += static_cast<uint64_t>(step.ticks) * kMicrosecondsPerTick;
       break;
     case Step::Kind::kSnapshot:
-      if (write_png) write_png(step.file, Screen(), Height(), palette_);
+      WritePalettePng(step.file, ScreenImage());
       break;
     case Step::Kind::kFramebuffer:
-      if (write_png) write_png(step.file, VisiblePage(), Height(), palette_);
+      WritePalettePng(step.file, VisiblePageImage());
       break;
   }
 }

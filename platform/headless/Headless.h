@@ -2,16 +2,23 @@
 // keyboard, a virtual clock, a logging speaker and a captured text screen.
 //
 // A script step is applied only when the program is waiting for input: after
-// kIdlePollsBeforeStep input reads in a row with no step applied. Clock reads
-// advance virtual time but never apply a step, so timed waits run through
-// without input arriving in the middle. When the script is used up and the
-// program keeps waiting, the next input read throws ScriptExhausted.
+// kIdlePollsBeforeStep input reads in a row that found nothing new (no step
+// applied, no keystroke taken, the same pointer reading and Alt state as the
+// read before). Clock reads advance virtual time but never apply a step, so
+// timed waits run through without input arriving in the middle. When the
+// script is used up and the program keeps waiting, the next input read throws
+// ScriptExhausted. A snapshot that cannot be written throws
+// std::runtime_error from the read that applies it.
+//
+// Sections: script steps and their parser; the machine.
 #pragma once
 
 #include <deque>
-#include <functional>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Compose.h"
@@ -22,13 +29,23 @@ namespace platform::headless {
 struct Step {
   enum class Kind { kKey, kAltDown, kAltUp, kMove, kDown, kUp, kWait, kSnapshot, kFramebuffer };
   Kind kind = Kind::kKey;
-  Keystroke key;        // kKey
-  int x = 0, y = 0;     // kMove
-  int button = 1;       // kDown, kUp: button bit
-  uint32_t ticks = 0;   // kWait
-  std::string file;     // kSnapshot, kFramebuffer
-  int line = 0;         // script line, for messages
+  Keystroke key;       // kKey
+  int x = 0, y = 0;    // kMove
+  int button = 1;      // kDown, kUp: button bit
+  uint32_t ticks = 0;  // kWait
+  std::string file;    // kSnapshot, kFramebuffer
+  int line = 0;        // script line, for messages
 };
+
+// A script line that is not a step: its number (from 1) and what is wrong.
+struct ScriptError : std::runtime_error {
+  ScriptError(int line_number, const std::string& message) : std::runtime_error(message), line(line_number) {}
+  int line;
+};
+
+// The steps of a script text, one a line; `#` starts a comment. Throws
+// ScriptError at the first line that is not a step.
+std::vector<Step> ParseScript(std::string_view text);
 
 constexpr int kIdlePollsBeforeStep = 8;
 // Virtual time each input read takes.
@@ -39,8 +56,8 @@ struct Options {
   std::vector<Step> script;
   bool mouse_present = true;
   bool display_present = true;
-  uint32_t start_ticks = 0;        // clock at the start of the run
-  std::ostream* text_out = nullptr;  // the text screen (standard output when null)
+  uint32_t start_ticks = 0;           // clock at the start of the run
+  std::ostream* text_out = nullptr;   // the text screen (standard output when null)
   std::ostream* sound_log = nullptr;  // "tone HZ MS" lines
 };
 
@@ -86,26 +103,25 @@ class Machine final : public Display,
   void Clear() override {}
 
   // The visible screen as the user sees it, pointer included when shown.
-  std::vector<uint8_t> Screen() const;
+  std::vector<uint8_t> Screen() const { return ScreenImage().indices; }
   // The visible page without the pointer.
-  std::vector<uint8_t> VisiblePage() const;
+  std::vector<uint8_t> VisiblePage() const { return VisiblePageImage().indices; }
+  // The same with their height and the palette in force.
+  IndexImage ScreenImage() const;
+  IndexImage VisiblePageImage() const;
   int Height() const { return mode_ == 9 ? 350 : 480; }
   std::array<Rgb6, 16> Palette() const { return palette_; }
   const PointerView& Pointer() const { return pointer_; }
-  // The last graphics screen before the display returned to text mode.
-  const std::vector<uint8_t>& LastGraphicsScreen() const { return last_frame_; }
-  std::array<Rgb6, 16> LastGraphicsPalette() const { return last_palette_; }
-  int LastGraphicsHeight() const { return last_height_; }
+  // The screen the user saw last: as it was just before the display
+  // returned to text mode, or the screen now while a graphics mode is set;
+  // nullopt when no graphics mode was ever set.
+  std::optional<IndexImage> LastFrame() const;
   bool StepsLeft() const { return !script_.empty(); }
 
-  // Writes a palette PNG of an index image; set by the program (PNG output
-  // lives with the image writer). Tests may leave it unset.
-  std::function<void(const std::string& file, const std::vector<uint8_t>& indices, int height,
-                     const std::array<Rgb6, 16>& palette)>
-      write_png;
-
  private:
-  void InputRead();
+  // Counts an input read, and applies the next step after a run of reads
+  // without news: something the read gives that the program has not seen.
+  void InputRead(bool news);
   void ApplyStep(const Step& step);
   void Clamp();
 
@@ -117,16 +133,16 @@ class Machine final : public Display,
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_{};
-  std::vector<uint8_t> last_frame_;
-  std::array<Rgb6, 16> last_palette_{};
-  int last_height_ = 480;
+  std::optional<IndexImage> last_graphics_;
 
   PointerView pointer_;
   int buttons_ = 0;
+  std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
   int range_left_ = 0, range_right_ = 639, range_top_ = 0, range_bottom_ = 479;
 
   std::deque<Keystroke> keys_;
   bool alt_ = false;
+  bool last_alt_ = false;  // what the last Alt read gave
 };
 
 }  // namespace platform::headless

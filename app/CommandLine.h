@@ -1,0 +1,47 @@
+// The program's command line: options, their checks, the help text, and
+// the defaults that depend on where the program is installed.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace dmpsetup {
+
+struct CommandLine {
+  std::string printer;                           // empty: from the environment or the default
+  std::map<char, std::filesystem::path> drives;  // upper-case letter to an existing directory
+  bool headless = false;
+  std::string script;
+  std::string last_frame;
+  std::string sound_log;
+  int scale = 0;  // 0: the window's default
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that cannot be used; the message says why.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The options after the program's name. Throws UsageError.
+CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// The text of --help.
+std::string_view UsageText();
+
+// The printer target: --printer, else DMPSETUP_PRINTER (its value or null),
+// else the first parallel port.
+std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value);
+
+// Drive C's directory beside an executable: <dir>/../share/dmpsetup when
+// installed, <dir>/../data in the build tree; nullopt when neither exists.
+std::optional<std::filesystem::path> DefaultDataDirectory(const std::filesystem::path& executable);
+
+}  // namespace dmpsetup

@@ -1,0 +1,84 @@
+#include "platform/Png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+struct WriteFailure {
+  std::jmp_buf jump;
+  char message[256] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<WriteFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  std::longjmp(failure->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by a long jump, so this function holds nothing that
+// needs destroying: the rows and the palette are prepared by the caller.
+bool WriteRows(std::FILE* out, int height, const png_color* palette, png_bytep* rows, WriteFailure& failure) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  if (!png) {
+    std::snprintf(failure.message, sizeof failure.message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(failure.jump)) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kScreenWidth, static_cast<png_uint_32>(height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void WritePalettePng(const std::string& file, const IndexImage& image) {
+  const int height = image.height;
+  if (height <= 0 || image.indices.size() != static_cast<size_t>(kScreenWidth) * height)
+    throw std::invalid_argument("WritePalettePng: image size does not match its height");
+
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i)
+    palette[i] = {DacTo8(image.palette[i].r), DacTo8(image.palette[i].g), DacTo8(image.palette[i].b)};
+
+  // Two pixels a byte, the left one in the high nibble.
+  constexpr int kRowBytes = kScreenWidth / 2;
+  std::vector<png_byte> packed(static_cast<size_t>(kRowBytes) * height);
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = &image.indices[static_cast<size_t>(y) * kScreenWidth];
+    png_byte* dst = &packed[static_cast<size_t>(y) * kRowBytes];
+    for (int x = 0; x < kRowBytes; ++x)
+      dst[x] = static_cast<png_byte>(((src[2 * x] & 15) << 4) | (src[2 * x + 1] & 15));
+    rows[y] = dst;
+  }
+
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+  WriteFailure failure;
+  const bool written = WriteRows(out, height, palette, rows.data(), failure);
+  const bool closed = std::fclose(out) == 0;
+  if (!written) throw std::runtime_error("cannot write " + file + ": " + failure.message);
+  if (!closed) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+}
+
+}  // namespace platform

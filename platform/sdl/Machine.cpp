@@ -1,0 +1,242 @@
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/sdl/Sdl.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Reads in a row that find nothing new before a read waits on the queue.
+constexpr int kIdleReadsBeforeWait = 4;
+// The shortest time between two presented frames (about 60 a second).
+constexpr uint64_t kFrameMs = 16;
+// Button changes kept for the program when it does not read the mouse.
+constexpr size_t kMaxButtonChanges = 64;
+
+int ButtonBit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Machine::Machine(Options options) : options_(options) {
+  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+}
+
+uint16_t Machine::ProbeFlags() {
+  if (!display_) display_ = window_.Open(options_);
+  return *display_ ? 32 : 0;
+}
+
+void Machine::SetMode(int mode) {
+  if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
+  if (mode == 0 && mode_ != 0) {
+    last_graphics_ = CaptureScreen(frame_, Height(), palette_, pointer_);
+    window_.Hide();
+  }
+  mode_ = mode;
+  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+  if (mode != 0) {
+    tracker_.Invalidate();
+    window_.Show(Height());
+  }
+}
+
+std::optional<IndexImage> Machine::LastFrame() const {
+  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, pointer_);
+  return last_graphics_;
+}
+
+void Machine::Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// --- Pointer device --------------------------------------------------------
+
+void Machine::Reset() {
+  pointer_.visible = false;
+  range_left_ = 0;
+  range_right_ = kScreenWidth - 1;
+  range_top_ = 0;
+  range_bottom_ = Height() - 1;
+  pointer_.x = kScreenWidth / 2;
+  pointer_.y = Height() / 2;
+}
+
+void Machine::Clamp() {
+  pointer_.x = std::clamp(pointer_.x, range_left_, range_right_);
+  pointer_.y = std::clamp(pointer_.y, range_top_, range_bottom_);
+}
+
+void Machine::Read(int& x, int& y, int& buttons) {
+  Service(!button_changes_.empty());
+  if (!button_changes_.empty()) {
+    const ButtonState change = button_changes_.front();
+    button_changes_.pop_front();
+    buttons_ = change.buttons;
+    x = std::clamp(change.x, range_left_, range_right_);
+    y = std::clamp(change.y, range_top_, range_bottom_);
+  } else {
+    x = pointer_.x;
+    y = pointer_.y;
+  }
+  buttons = buttons_;
+}
+
+void Machine::Move(int x, int y) {
+  pointer_.x = x;
+  pointer_.y = y;
+  Clamp();
+  // Keep the host pointer under the program's one while it is over the window.
+  if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.x, pointer_.y);
+}
+
+void Machine::SetHorizontalRange(int left, int right) {
+  range_left_ = std::min(left, right);
+  range_right_ = std::max(left, right);
+  Clamp();
+}
+
+void Machine::SetVerticalRange(int top, int bottom) {
+  range_top_ = std::min(top, bottom);
+  range_bottom_ = std::max(top, bottom);
+  Clamp();
+}
+
+void Machine::PointerMoved(int logical_x, int logical_y) {
+  window_.LogicalToScreen(logical_x, logical_y, pointer_.x, pointer_.y);
+  Clamp();
+}
+
+void Machine::ButtonChanged(int logical_x, int logical_y, int bit, bool down) {
+  if (!bit) return;
+  PointerMoved(logical_x, logical_y);
+  latest_buttons_ = down ? latest_buttons_ | bit : latest_buttons_ & ~bit;
+  if (button_changes_.size() == kMaxButtonChanges) button_changes_.pop_front();
+  button_changes_.push_back({pointer_.x, pointer_.y, latest_buttons_});
+}
+
+// --- Keyboard and clock ----------------------------------------------------
+
+bool Machine::NextKeystroke(Keystroke& key) {
+  Service(!keys_.empty());
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+bool Machine::AltHeld() {
+  Service(false);
+  return (SDL_GetModState() & KMOD_ALT) != 0;
+}
+
+uint32_t Machine::Ticks() {
+  Service(false);
+  return clock_.Ticks();
+}
+
+// --- Events, presentation and waiting --------------------------------------
+
+void Machine::Service(bool news) {
+  if (quit_) throw QuitRequested{};
+  news = Pump() || news;
+  if (quit_) throw QuitRequested{};
+  PresentIfDue(false);
+  if (news || !keys_.empty() || !button_changes_.empty()) {
+    idle_reads_ = 0;
+    return;
+  }
+  if (++idle_reads_ < kIdleReadsBeforeWait) return;
+  idle_reads_ = 0;
+  WaitForEvent();
+  if (quit_) throw QuitRequested{};
+}
+
+bool Machine::Pump() {
+  bool news = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) news = Handle(event) || news;
+  return news;
+}
+
+bool Machine::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      exposed_ = true;
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.RecreateTexture();
+      [[fallthrough]];
+    case SDL_RENDER_TARGETS_RESET:
+      tracker_.Invalidate();
+      return false;
+    case SDL_MOUSEMOTION:
+      PointerMoved(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      ButtonChanged(event.button.x, event.button.y, ButtonBit(event.button.button),
+                    event.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_F11) {
+        window_.ToggleFullscreen();
+        return true;
+      }
+      if (const auto stroke = keys_in_.KeyDown(event.key.keysym.sym, event.key.keysym.mod))
+        keys_.push_back(*stroke);
+      return true;
+    case SDL_KEYUP:
+      return true;
+    case SDL_TEXTINPUT:
+      for (const Keystroke& stroke : keys_in_.Text(event.text.text)) keys_.push_back(stroke);
+      return true;
+  }
+  return false;
+}
+
+void Machine::PresentIfDue(bool before_wait) {
+  if (mode_ == 0) return;
+  const uint64_t now = SDL_GetTicks64();
+  if (!before_wait && now - last_look_ms_ < kFrameMs) return;
+  if (now - last_present_ms_ < kFrameMs) return;
+  last_look_ms_ = now;
+  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_);
+  if (runs.empty() && !exposed_) return;
+  window_.Upload(tracker_.Pixels(), runs);
+  window_.Present();
+  exposed_ = false;
+  last_present_ms_ = now;
+  ++presents_;
+}
+
+void Machine::WaitForEvent() {
+  PresentIfDue(true);
+  speaker_.CloseWhenQuiet();
+  // Wake for the next clock tick, and for a frame the rate limit held back.
+  int timeout = clock_.MillisecondsToNextTick();
+  const uint64_t now = SDL_GetTicks64();
+  if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
+    timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
+  SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
+  if (Pump()) idle_reads_ = 0;
+  PresentIfDue(false);
+}
+
+}  // namespace platform::sdl

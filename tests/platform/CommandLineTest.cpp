@@ -1,0 +1,106 @@
+// The program's command line: options, refusals and the defaults.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "tests/support/TestKernel.h"
+
+namespace {
+
+using dmpsetup::CommandLine;
+using dmpsetup::ParseCommandLine;
+using dmpsetup::UsageError;
+
+CommandLine Parse(std::vector<std::string> words) {
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
+  return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+  testing_support::TempDir a, d;
+  const CommandLine c =
+      Parse({"--headless", "--script", "s.txt", "--last-frame=last.png", "--sound-log", "tones", "--printer",
+             "|lp -d dmp -o raw", "--drive", "a=" + a.path().string(), "--drive=D=" + d.path().string()});
+  EXPECT_TRUE(c.headless);
+  EXPECT_EQ(c.script, "s.txt");
+  EXPECT_EQ(c.last_frame, "last.png");
+  EXPECT_EQ(c.sound_log, "tones");
+  EXPECT_EQ(c.printer, "|lp -d dmp -o raw");
+  ASSERT_EQ(c.drives.size(), 2u);
+  EXPECT_EQ(c.drives.at('A'), a.path());
+  EXPECT_EQ(c.drives.at('D'), d.path());
+
+  const CommandLine window = Parse({"--scale", "3", "--fullscreen"});
+  EXPECT_EQ(window.scale, 3);
+  EXPECT_TRUE(window.fullscreen);
+  EXPECT_FALSE(window.headless);
+  EXPECT_TRUE(Parse({"--help"}).help);
+  EXPECT_TRUE(Parse({"--version"}).version);
+  EXPECT_EQ(Parse({}).scale, 0);
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+  testing_support::TempDir dir;
+  const std::string c_drive = "C=" + dir.path().string();
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"--colour"}, "unknown option --colour"},
+      {{"extra"}, "unexpected argument extra"},
+      {{"--printer"}, "--printer needs a value"},
+      {{"--printer="}, "--printer needs a value"},
+      {{"--printer", "a", "--printer", "b"}, "--printer is given twice"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--drive", "C"}, "--drive C: expected L=DIR, a drive letter and a directory"},
+      {{"--drive", "1=/tmp"}, "--drive 1=/tmp: expected L=DIR, a drive letter and a directory"},
+      {{"--drive", "C=/no/such/dir"}, "--drive C=/no/such/dir: no such directory"},
+      {{"--drive", c_drive, "--drive", "c=" + dir.path().string()}, "drive C: is given twice"},
+      {{"--scale", "0"}, "--scale 0: a whole number from 1 to 8"},
+      {{"--scale", "9"}, "--scale 9: a whole number from 1 to 8"},
+      {{"--scale", "2x"}, "--scale 2x: a whole number from 1 to 8"},
+      {{"--scale", "2", "--scale", "3"}, "--scale is given twice"},
+      {{"--script", "s.txt"}, "--script needs --headless"},
+      {{"--sound-log", "t"}, "--sound-log needs --headless"},
+      {{"--headless", "--scale", "2"}, "--scale is for the window and cannot go with --headless"},
+      {{"--headless", "--fullscreen"}, "--fullscreen is for the window and cannot go with --headless"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    try {
+      Parse(c.words);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(CommandLine, PrinterTargetFromTheOptionThenTheEnvironment) {
+  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({"--printer", "out.bin"}), "/dev/usb/lp0"), "out.bin");
+  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), "/dev/usb/lp0"), "/dev/usb/lp0");
+  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), ""), "/dev/lp0");
+  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), nullptr), "/dev/lp0");
+}
+
+TEST(CommandLine, DataDirectoryBesideTheExecutable) {
+  testing_support::TempDir prefix;
+  const auto executable = prefix.path() / "bin" / "dmpsetup";
+  EXPECT_FALSE(dmpsetup::DefaultDataDirectory(executable));
+  std::filesystem::create_directories(prefix.path() / "data");
+  EXPECT_EQ(dmpsetup::DefaultDataDirectory(executable), prefix.path() / "data");
+  std::filesystem::create_directories(prefix.path() / "share" / "dmpsetup");
+  EXPECT_EQ(dmpsetup::DefaultDataDirectory(executable), prefix.path() / "share" / "dmpsetup");
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndStep) {
+  const std::string help(dmpsetup::UsageText());
+  for (const char* word :
+       {"--printer",    "DMPSETUP_PRINTER", "/dev/lp0",    "--drive",      "--headless", "--script",
+        "--last-frame", "--sound-log",      "--scale",     "--fullscreen", "F11",        "--help",
+        "--version",    "key NAME",         "type TEXT",   "alt down",     "move X Y",   "click X Y",
+        "wait TICKS",   "snapshot",         "framebuffer", "Exit status"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// From planes to what the user sees: plane bits to colour indices, the
+// pointer's masks, and the SDL backend's tracking of changed rows.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/Compose.h"
+#include "platform/sdl/Sdl.h"
+
+namespace {
+
+using platform::FrameBuffer;
+using platform::PointerView;
+using platform::RowSpan;
+
+// Colour index of a pixel straight from the plane bits.
+int PlaneIndex(const FrameBuffer& frame, int x, int y) {
+  int index = 0;
+  for (int plane = 0; plane < 4; ++plane)
+    if ((frame.planes[plane][y * 80 + x / 8] >> (7 - x % 8)) & 1) index |= 1 << plane;
+  return index;
+}
+
+std::unique_ptr<FrameBuffer> RandomFrame() {
+  auto frame = std::make_unique<FrameBuffer>();
+  std::mt19937 random(7);
+  for (auto& plane : frame->planes)
+    for (auto& byte : plane) byte = static_cast<uint8_t>(random());
+  return frame;
+}
+
+TEST(Compose, RowIndicesFollowThePlaneBits) {
+  const auto frame = RandomFrame();
+  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame, 480);
+  for (int y : {0, 1, 240, 479})
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(indices[y * 640 + x], PlaneIndex(*frame, x, y)) << x << "," << y;
+}
+
+// A pointer whose row 0 holds all four mask combinations at columns 0 to 3:
+// S/P 1/0 (unchanged), 0/0 (black), 0/1 (white), 1/1 (inverted).
+PointerView FourCasePointer(int x, int y) {
+  PointerView pointer;
+  pointer.visible = true;
+  pointer.x = x;
+  pointer.y = y;
+  pointer.shape.screen_mask.fill(0xFFFF);
+  pointer.shape.screen_mask[0] = 0b1001'1111'1111'1111;
+  pointer.shape.pointer_mask[0] = 0b0011'0000'0000'0000;
+  pointer.shape.hot_x = 2;
+  pointer.shape.hot_y = 0;
+  return pointer;
+}
+
+TEST(Compose, PointerMasksGiveTheFourLooks) {
+  std::vector<uint8_t> screen(640 * 480, 6);
+  platform::ComposePointer(screen, 480, FourCasePointer(102, 50));
+  // The hot spot (column 2) lies on x 102, so column 0 is x 100.
+  EXPECT_EQ(screen[50 * 640 + 100], 6);
+  EXPECT_EQ(screen[50 * 640 + 101], 0);
+  EXPECT_EQ(screen[50 * 640 + 102], 15);
+  EXPECT_EQ(screen[50 * 640 + 103], 6 ^ 15);
+  EXPECT_EQ(screen[50 * 640 + 104], 6);
+  EXPECT_EQ(screen[51 * 640 + 101], 6);
+
+  std::vector<uint8_t> hidden(640 * 480, 6);
+  PointerView invisible = FourCasePointer(102, 50);
+  invisible.visible = false;
+  platform::ComposePointer(hidden, 480, invisible);
+  EXPECT_EQ(hidden, std::vector<uint8_t>(640 * 480, 6));
+}
+
+TEST(Compose, PointerIsClippedAtTheScreenEdges) {
+  std::vector<uint8_t> screen(640 * 350, 6);
+  PointerView pointer = FourCasePointer(1, 0);  // column 0 at x -1
+  pointer.shape.screen_mask.fill(0);            // every other row black
+  pointer.shape.screen_mask[0] = 0b1001'1111'1111'1111;
+  platform::ComposePointer(screen, 350, pointer);
+  EXPECT_EQ(screen[0], 0);   // column 1
+  EXPECT_EQ(screen[1], 15);  // column 2
+  EXPECT_EQ(platform::PointerRows(pointer, 350).last, 16);
+
+  pointer.x = 639 + 2 - 15;  // column 15 on the last pixel
+  pointer.y = 345;
+  std::vector<uint8_t> corner(640 * 350, 6);
+  platform::ComposePointer(corner, 350, pointer);
+  EXPECT_EQ(corner[349 * 640 + 639], 0);
+  const RowSpan rows = platform::PointerRows(pointer, 350);
+  EXPECT_EQ(rows.first, 345);
+  EXPECT_EQ(rows.last, 350);
+}
+
+uint32_t Argb(platform::Rgb6 c) {
+  return 0xFF000000u | platform::DacTo8(c.r) << 16 | platform::DacTo8(c.g) << 8 | platform::DacTo8(c.b);
+}
+
+std::array<platform::Rgb6, 16> StandardPalette() {
+  std::array<platform::Rgb6, 16> palette;
+  for (int i = 0; i < 16; ++i) palette[i] = platform::StandardPaletteColour(i);
+  return palette;
+}
+
+std::string Runs(const std::vector<RowSpan>& runs) {
+  std::string out;
+  for (const RowSpan& r : runs) out += "[" + std::to_string(r.first) + "," + std::to_string(r.last) + ")";
+  return out;
+}
+
+TEST(FrameTracker, ConvertsOnlyWhatChanged) {
+  auto frame = std::make_unique<FrameBuffer>();
+  auto palette = StandardPalette();
+  PointerView pointer;
+  platform::sdl::FrameTracker tracker;
+
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[0,480)");
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "");
+
+  frame->planes[2].at(100 * 80 + 3) = 0x80;  // pixel (24, 100) colour 4
+  frame->planes[0].at(101 * 80) = 0x01;      // pixel (7, 101) colour 1
+  frame->planes[3].at(300 * 80 + 79) = 0x01;
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[100,102)[300,301)");
+  EXPECT_EQ(tracker.Pixels()[100 * 640 + 24], Argb(palette[4]));
+  EXPECT_EQ(tracker.Pixels()[101 * 640 + 7], Argb(palette[1]));
+  EXPECT_EQ(tracker.Pixels()[300 * 640 + 639], Argb(palette[8]));
+
+  // Showing and moving the pointer touches the rows it left and entered.
+  pointer = FourCasePointer(102, 200);
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[200,216)");
+  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], Argb(palette[15]));
+  pointer.y = 210;
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[200,226)");
+  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], Argb(palette[0]));
+
+  // A palette change, a new height or an invalidation redo every row.
+  palette[0] = {63, 0, 0};
+  EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[0,480)");
+  EXPECT_EQ(tracker.Pixels()[0], Argb({63, 0, 0}));
+  EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "[0,350)");
+  tracker.Invalidate();
+  EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "[0,350)");
+  EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "");
+}
+
+TEST(TickClock, CountsPcTicksSinceMidnight) {
+  using platform::sdl::TickClock;
+  EXPECT_EQ(TickClock::TicksAt(0), 0u);
+  EXPECT_EQ(TickClock::TicksAt(54), 0u);
+  EXPECT_EQ(TickClock::TicksAt(55), 1u);
+  EXPECT_EQ(TickClock::TicksAt(3'600'000), 65543u);  // one hour: 1,573,040 / 24
+  EXPECT_EQ(TickClock::TicksAt(86'399'999), 1573039u);
+  EXPECT_EQ(TickClock::TicksAt(86'400'000), 0u);  // midnight again
+
+  const TickClock clock;
+  EXPECT_LT(clock.Ticks(), platform::kTicksPerDay);
+  EXPECT_GE(clock.MillisecondsToNextTick(), 1);
+  EXPECT_LE(clock.MillisecondsToNextTick(), 55);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// A virtual X display of the test's own: Xvfb started on a display number
+// it picks itself (-displayfd), so tests run side by side on a machine with
+// no display. DISPLAY names it while the object lives.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace platform_tests {
+
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    char c;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    const char* old = std::getenv("DISPLAY");
+    if (old) old_display_ = old;
+    had_display_ = old != nullptr;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+
+  ~Xvfb() {
+    if (had_display_)
+      setenv("DISPLAY", old_display_.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  // Empty when Xvfb could not be started.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string old_display_;
+  bool had_display_ = false;
+};
+
+}  // namespace platform_tests
