@@ -33,26 +33,23 @@ TEST(CloseBox, ThreeResultsOfAPress) {
     std::vector<Step> script;
     int16_t result;
   };
+  const Captures frames;
   const std::vector<Case> cases{
-      {"released inside", {MoveTo(113, 113), Down(), Capture(), Up()}, -2},
-      {"dragged out", {MoveTo(121, 121), Down(), Capture(), MoveTo(122, 121), Up()}, -1},
+      {"released inside", {MoveTo(113, 113), Down(), frames.Capture("inside"), Up()}, -2},
+      {"dragged out", {MoveTo(121, 121), Down(), frames.Capture("out"), MoveTo(122, 121), Up()}, -1},
       {"not on the box", {MoveTo(104, 110), Down(), Up()}, 0},
   };
   for (const Case& c : cases) {
     Desk d(c.script);
-    d.KeepCaptures();
     d.Open(kWindow);
-    const std::vector<uint8_t> before = d.t.machine.VisiblePage();
+    const std::vector<uint8_t> before = d.Page();
     d.WaitForPress();
     int16_t mode = 0;
     EXPECT_EQ(vexo::CloseBox(d.k, kWindow.left, kWindow.top, mode), c.result) << c.name;
-    EXPECT_TRUE(d.t.machine.VisiblePage() == before) << c.name;
-    const std::vector<uint8_t> after = d.t.machine.VisiblePage();
+    EXPECT_TRUE(d.Page() == before) << c.name;
+    const std::vector<uint8_t> after = d.Page();
     ExpectNormalFace(after, d.s, c.name);
-    if (c.result != 0) {
-      ASSERT_EQ(d.captured.size(), 1u) << c.name;
-      ExpectPressedFace(d.captured[0], d.s, c.name);
-    }
+    if (c.result != 0) ExpectPressedFace(frames.Page(c.result == -2 ? "inside" : "out"), d.s, c.name);
   }
 }
 
@@ -63,7 +60,7 @@ TEST(CloseBox, DrawModeIsSetBackToZero) {
   int16_t mode = -1;
   EXPECT_EQ(vexo::CloseBox(d.k, kWindow.left, kWindow.top, mode), 0);
   EXPECT_EQ(mode, 0);
-  ExpectNormalFace(d.t.machine.VisiblePage(), d.s, "drawn");
+  ExpectNormalFace(d.Page(), d.s, "drawn");
 }
 
 TEST(CloseBox, ReleaseOnTheBoxClosesThroughTheDispatcher) {

@@ -61,20 +61,19 @@ TEST(DragWindow, PressAndReleaseInPlaceStillMoves) {
 }
 
 TEST(DragWindow, OutlineIsXorInColourElevenAndLeavesNothingBehind) {
-  Desk d({MoveTo(kGrabX, kGrabY), Down(), MoveTo(248, 210), Capture(), Up()});
-  d.KeepCaptures();
+  const Captures frames;
+  Desk d({MoveTo(kGrabX, kGrabY), Down(), MoveTo(248, 210), frames.Capture("mid"), Up()});
   d.Open(kWindow);
-  const std::vector<uint8_t> before = d.t.machine.VisiblePage();
+  const std::vector<uint8_t> before = d.Page();
   d.WaitForPress();
   d.Dispatch(vexo::kMouseHit);
-  ASSERT_EQ(d.captured.size(), 1u);
   // Outline (148, 200)-(448, 400): over the client and over the desk-top.
-  const auto& mid = d.captured[0];
+  const std::vector<uint8_t> mid = frames.Page("mid");
   EXPECT_EQ(Desk::At(mid, 250, 200), d.s.ActDialogBoxcolr ^ 11);
   EXPECT_EQ(Desk::At(mid, 400, 400), d.desk_colour ^ 11);
   EXPECT_EQ(Desk::At(mid, 448, 300), d.desk_colour ^ 11);
   EXPECT_EQ(Desk::At(mid, 250, 201), d.s.ActDialogBoxcolr);
-  EXPECT_TRUE(d.t.machine.VisiblePage() == before) << "the outline is erased; the caller moves the window";
+  EXPECT_TRUE(d.Page() == before) << "the outline is erased; the caller moves the window";
 }
 
 TEST(DragWindow, ClickToDropModeEndsOnButtonsAndKeys) {
@@ -95,10 +94,10 @@ TEST(DragWindow, ClickToDropModeEndsOnButtonsAndKeys) {
     d.s.MoveSizeCheck = -1;
     d.k.registry.CurrentControl = 3;
     d.Open(kWindow);
-    const std::vector<uint8_t> before = d.t.machine.VisiblePage();
+    const std::vector<uint8_t> before = d.Page();
     d.WaitForPress();
     EXPECT_EQ(d.Dispatch(vexo::kMouseHit), c.result) << c.name;
-    EXPECT_TRUE(d.t.machine.VisiblePage() == before) << c.name;
+    EXPECT_TRUE(d.Page() == before) << c.name;
     EXPECT_EQ(d.k.mouse.last_buttons, 0) << c.name;
     if (c.result == -2) {
       EXPECT_EQ(d.k.registry.CurrentControl, 0) << c.name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/PngReading.h"
 #include "tests/support/TestKernel.h"
 
 namespace windows_test {
@@ -21,13 +22,26 @@ struct Rect {
 // no user input (a release wait, a close), since a used-up script ends the run.
 inline std::vector<Step> Quiet(int steps = 64) { return std::vector<Step>(steps, testing_support::Wait(0)); }
 
-// Hands the visible page at this step to Desk::KeepCaptures.
-inline Step Capture() {
-  Step step;
-  step.kind = Step::Kind::kFramebuffer;
-  step.file = "capture";
-  return step;
-}
+// Visible pages as the script's framebuffer steps write them, read back.
+class Captures {
+ public:
+  // A step that writes the page at that moment under `name`.
+  Step Capture(const std::string& name) const {
+    Step step;
+    step.kind = Step::Kind::kFramebuffer;
+    step.file = File(name);
+    return step;
+  }
+  // The page written under `name`; empty when the step was not reached.
+  std::vector<uint8_t> Page(const std::string& name) const {
+    const platform_tests::PalettePng png = platform_tests::ReadPalettePng(File(name));
+    return png.ok ? png.indices : std::vector<uint8_t>{};
+  }
+
+ private:
+  std::string File(const std::string& name) const { return (directory_.path() / (name + ".png")).string(); }
+  testing_support::TempDir directory_;
+};
 
 class Desk {
  public:
@@ -76,13 +90,8 @@ class Desk {
 
   std::string Sounds() const { return t.sound_log.str(); }
 
-  // Keeps the page of every Capture() step in `captured`.
-  void KeepCaptures() {
-    t.machine.write_png = [this](const std::string&, const std::vector<uint8_t>& indices, int,
-                                 const std::array<platform::Rgb6, 16>&) { captured.push_back(indices); };
-  }
-  std::vector<std::vector<uint8_t>> captured;
-  static int At(const std::vector<uint8_t>& page, int x, int y) { return page[y * 640 + x]; }
+  std::vector<uint8_t> Page() const { return t.machine.VisiblePage(); }
+  static int At(const std::vector<uint8_t>& page, int x, int y) { return page.at(y * 640 + x); }
 
   testing_support::TestKernel t;
   vexo::Kernel& k;

@@ -67,38 +67,46 @@ TEST(WindowStack, UntitledWindowShowsAnEmptyBarOnceRedrawn) {
 TEST(WindowStack, PopWithNoWindowOpenStaysOnTheDeskTop) {
   Desk d;
   d.k.windows.table.SavedControls[0] = 4;
-  const std::vector<uint8_t> before = d.t.machine.VisiblePage();
+  const std::vector<uint8_t> before = d.Page();
   int16_t pop = -1;
   EXPECT_EQ(vexo::StackWindow(d.k, 0, 0, 0, 0, pop), 0);
   EXPECT_EQ(pop, 0);
   EXPECT_EQ(d.k.windows.CurrentWindow, 0);
   EXPECT_EQ(d.k.registry.CurrentControl, 4);
-  EXPECT_TRUE(d.t.machine.VisiblePage() == before);
+  EXPECT_TRUE(d.Page() == before);
 }
 
 TEST(WindowStack, SevenWindowsAndTheEighthRefused) {
-  // The refusal's message box answers Enter.
-  Desk d({KeyChar('\r')});
+  // The refusal's message box is looked at, then answered with Enter.
+  const Captures frames;
+  Desk d({frames.Capture("box"), KeyChar('\r')});
   for (int i = 0; i < vexo::kMaxWindows; ++i) {
     const int16_t x = static_cast<int16_t>(20 * i);
     ASSERT_EQ(d.Open({x, x, static_cast<int16_t>(x + 300), static_cast<int16_t>(x + 200)}), 0);
   }
   EXPECT_EQ(d.k.windows.CurrentWindow, 7);
-  const std::vector<uint8_t> seven = d.t.machine.VisiblePage();
+  const std::vector<uint8_t> seven = d.Page();
   EXPECT_EQ(d.Open({300, 200, 600, 450}), vexo::kWindowRefused);
   EXPECT_EQ(d.k.windows.CurrentWindow, 7);
   EXPECT_EQ(d.k.windows.OverflowShowing, 0);
   // The box's own request, closed at its rectangle.
   EXPECT_EQ(d.k.windows.request.WinLeft, 104);
   EXPECT_EQ(d.k.windows.request.WinBottom, 320);
-  EXPECT_TRUE(d.t.machine.VisiblePage() == seven);
+  EXPECT_TRUE(d.Page() == seven);
+  // The box was window 8, over window 7 shown inactive.
+  EXPECT_EQ(d.k.windows.table.WinLefts[8], 104);
+  EXPECT_EQ(d.k.windows.table.WinTitles[8], "Screen Overflow ERROR!");
+  const std::vector<uint8_t> box = frames.Page("box");
+  EXPECT_EQ(Desk::At(box, 105, 240), d.s.Bordercolr);
+  EXPECT_EQ(Desk::At(box, 121, 140), d.s.InActBordercolr);
+  EXPECT_EQ(Desk::At(d.Page(), 121, 140), d.s.Bordercolr);
 }
 
 TEST(WindowStack, ClosingEveryWindowInReverseRestoresThePage) {
   Desk d;
   // A desk-top with something on it in every colour.
   for (int i = 0; i < 16; ++i) vexo::DrawLine(d.k, 0, 30 * i, 639, 479 - 30 * i, i);
-  const std::vector<uint8_t> before = d.t.machine.VisiblePage();
+  const std::vector<uint8_t> before = d.Page();
   struct Style {
     Rect rect;
     int16_t border, client, no_title;
@@ -117,7 +125,7 @@ TEST(WindowStack, ClosingEveryWindowInReverseRestoresThePage) {
     ASSERT_EQ(d.Open(w.rect), 0);
   }
   while (d.k.windows.CurrentWindow > 0) vexo::CloseWindow(d.k);
-  EXPECT_TRUE(d.t.machine.VisiblePage() == before);
+  EXPECT_TRUE(d.Page() == before);
 }
 
 }  // namespace
