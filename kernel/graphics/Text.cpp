@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "kernel/Kernel.h"
 #include "kernel/graphics/Raster.h"
@@ -10,30 +11,52 @@ namespace {
 // A foreground or background index that is not drawn.
 constexpr int kTransparent = 255;
 
-// One glyph row of a cell whose left pixel is x: set bits in the
-// foreground, clear bits in the background, each unless transparent.
+// Whole cells on a byte boundary with both colours drawn: one byte a glyph
+// row in each plane, written row by row along the text, eight cells to a
+// store where they can, so that the writes run through memory in order.
+void PutAlignedCells(platform::FrameBuffer& frame, int x, int y, std::string_view text, const uint8_t* glyphs,
+                     int height, int first_row, int last_row, int foreground, int background) {
+  uint64_t set[4], clear[4];
+  for (int plane = 0; plane < 4; ++plane) {
+    set[plane] = (foreground >> plane) & 1 ? ~uint64_t{0} : 0;
+    clear[plane] = (background >> plane) & 1 ? ~uint64_t{0} : 0;
+  }
+  const size_t count = text.size(), whole_words = count / 8 * 8;
+  for (int r = first_row; r <= last_row; ++r) {
+    const int offset = (y + r) * platform::kBytesPerRow + x / 8;
+    const uint8_t* row_glyphs = glyphs + r;
+    auto bits_of = [&](size_t i) -> uint64_t { return row_glyphs[static_cast<uint8_t>(text[i]) * height]; };
+    for (size_t i = 0; i < whole_words; i += 8) {
+      // Byte n of the word is cell i + n, whatever the byte order.
+      uint8_t bytes[8];
+      for (int n = 0; n < 8; ++n) bytes[n] = static_cast<uint8_t>(bits_of(i + n));
+      uint64_t bits;
+      std::memcpy(&bits, bytes, 8);
+      for (int plane = 0; plane < 4; ++plane) {
+        const uint64_t word = (bits & set[plane]) | (~bits & clear[plane]);
+        std::memcpy(frame.planes[plane].data() + offset + i, &word, 8);
+      }
+    }
+    for (size_t i = whole_words; i < count; ++i) {
+      const uint64_t bits = bits_of(i);
+      for (int plane = 0; plane < 4; ++plane)
+        frame.planes[plane][offset + i] = static_cast<uint8_t>((bits & set[plane]) | (~bits & clear[plane]));
+    }
+  }
+}
+
+// One glyph row of a cell whose left pixel is x, across two bytes, each
+// clipped to the screen's columns: set bits in the foreground, clear bits in
+// the background, each unless transparent.
 void PutCellRow(platform::FrameBuffer& frame, const ScreenArea& area, int x, int y, uint8_t bits,
                 int foreground, int background) {
   const int row = y * platform::kBytesPerRow;
-  if (x % 8 == 0 && x >= 0 && x + 7 <= area.max_x) {
-    const int offset = row + x / 8;
-    if (foreground != kTransparent && background != kTransparent) {
-      for (int plane = 0; plane < 4; ++plane) {
-        frame.planes[plane][offset] = static_cast<uint8_t>(((foreground >> plane) & 1 ? bits : 0) |
-                                                           ((background >> plane) & 1 ? ~bits : 0));
-      }
-      return;
-    }
-  }
-  // The cell across two bytes, each clipped to the screen's columns.
-  const int first_byte = x >= 0 ? x / 8 : -((7 - x) / 8);
-  const int shift = x - first_byte * 8;
+  const int first_byte = x >> 3, shift = x & 7;
   const unsigned cell = 0xFF00u >> shift, set = static_cast<unsigned>(bits) << 8 >> shift;
   for (int b = 0; b < 2; ++b) {
     const int byte = first_byte + b;
     if (byte < 0 || byte * 8 > area.max_x) continue;
-    const int visible_to = std::min(7, area.max_x - byte * 8);
-    const uint8_t clip = static_cast<uint8_t>(0xFF << (7 - visible_to));
+    const uint8_t clip = PixelMask(0, std::min(7, area.max_x - byte * 8));
     const uint8_t cell_mask = static_cast<uint8_t>((b == 0 ? cell >> 8 : cell) & clip);
     const uint8_t set_mask = static_cast<uint8_t>((b == 0 ? set >> 8 : set) & clip);
     if (foreground != kTransparent) CombineByte(frame, row + byte, set_mask, foreground, PixelOp::kReplace);
@@ -68,10 +91,20 @@ void DrawCells(Kernel& k, int x, int y, std::string_view text, int16_t& hot_key,
     const uint8_t* glyphs = k.font.glyphs ? k.font.glyphs : kBuiltinFont8x16;
     const int height = k.font.glyphs ? k.font.height : 16;
     const int first_row = std::max(0, -y), last_row = std::min(height - 1, area.max_y - y);
+    // Cells that lie wholly on the screen, and those that the edges clip.
+    const int whole_from = x >= 0 ? 0 : (-x + 7) / 8;
+    const int whole_to =
+        std::min<int>(text.size(), std::max(whole_from, (area.max_x + 1 - x) / 8));  // one past
+    const bool opaque = foreground != kTransparent && background != kTransparent;
+    const bool aligned = x % 8 == 0 && opaque;
+    if (aligned && whole_from < whole_to)
+      PutAlignedCells(frame, x + whole_from * 8, y, text.substr(whole_from, whole_to - whole_from), glyphs,
+                      height, first_row, last_row, foreground, background);
     for (size_t i = 0; i < text.size(); ++i) {
       const int cell_x = x + static_cast<int>(i) * 8;
       if (cell_x > area.max_x) break;
-      if (cell_x + 7 < 0) continue;
+      if (cell_x + 7 < 0 || (aligned && static_cast<int>(i) >= whole_from && static_cast<int>(i) < whole_to))
+        continue;
       const uint8_t* glyph = glyphs + static_cast<uint8_t>(text[i]) * height;
       for (int r = first_row; r <= last_row; ++r)
         PutCellRow(frame, area, cell_x, y + r, glyph[r], foreground, background);

@@ -82,6 +82,22 @@ TEST_F(ScreenBlocks, ActionsCombineTheBlockWithTheScreen) {
   EXPECT_TRUE(PointerShown());
 }
 
+TEST_F(ScreenBlocks, WideBlocksMoveAtEveryBytePhase) {
+  for (int from = 0; from < 8; ++from)
+    for (int to : {0, 3, 7}) {
+      vexo::ScreenBlock block;
+      vexo::SaveScreenBlock(k(), 8 + from, 4, 8 + from + 169, 6, block);
+      vexo::FillBox(k(), 0, 200, 639, 210, 0);
+      vexo::PutScreenBlock(k(), 400 + to, 205, block, 0);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 399; x <= 400 + to + 170; ++x) {
+          const bool inside = x >= 400 + to && x < 400 + to + 170;
+          ASSERT_EQ(Pixel(x, 205 + y), inside ? Stored(x - 400 - to + 8 + from, 4 + y) : 0)
+              << "from phase " << from << " to phase " << to << " at " << x;
+        }
+    }
+}
+
 TEST_F(ScreenBlocks, BlockNotWhollyOnTheScreenRaisesError5) {
   vexo::ScreenBlock block;
   vexo::SaveScreenBlock(k(), 0, 0, 9, 9, block);
