@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/sdl/Sdl.h"
 #include "tests/platform/Xvfb.h"
@@ -207,9 +208,11 @@ TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {
 
 TEST(SdlMachineWithoutDisplay, ProbeAnswersZeroAndTonesAreSilent) {
   [[maybe_unused]] LeakCheckPause pause;
+  if (std::filesystem::exists("/dev/dri"))
+    GTEST_SKIP() << "a DRM device could show the screen on the console";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("SDL_VIDEODRIVER");
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Machine m;
   EXPECT_EQ(m.ProbeFlags(), 0);
