@@ -127,4 +127,16 @@ int16_t ButtonFace(Kernel& k, std::string_view caption);
 int16_t OptionButton(Kernel& k, std::string_view caption);
 int16_t RoundOption(Kernel& k, std::string_view caption);
 
+// Shared by the control procedures.
+// Which fields the record's reset covers: the push button also clears
+// Value, the option control NoUncheck and GroupFrame.
+enum class ControlKind { kPushButton, kOption };
+// The end of every control call: resets the request record, keeps it for
+// this once or for good, as KeepRequest says.
+void FinishControlRequest(Kernel& k, ControlKind kind);
+// The face colour of the control in the request record.
+int32_t ControlFaceColour(const Kernel& k);
+// Sets HotSpotCommand and runs the dispatcher; returns DispatchResult.
+int16_t IssueHotSpotCommand(Kernel& k, int16_t command);
+
 }  // namespace vexo

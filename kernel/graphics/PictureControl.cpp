@@ -26,10 +26,11 @@ PictureKind KindOf(const std::array<uint8_t, 6>& first) {
 // Runs a reader in a work area taken from conventional memory.
 template <typename WorkArea, typename Reader>
 int16_t WithWorkArea(Kernel& k, long bytes, Reader reader) {
-  uint8_t* block = k.platform.memory.ConventionalAlloc(bytes);
-  if (!block) return kOutOfMemory;
-  const int16_t result = reader(*new (block) WorkArea);
-  k.platform.memory.ConventionalFree(block);
+  constexpr int16_t kConventionalMemory = 2;
+  const int16_t block = AllocBlock(k, bytes, kConventionalMemory);
+  if (block == 0) return kOutOfMemory;
+  const int16_t result = reader(*new (MapBlock(k, block)) WorkArea);
+  FreeBlock(k, block);
   return result;
 }
 

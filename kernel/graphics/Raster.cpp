@@ -131,8 +131,7 @@ void PutRectangle(FrameBuffer& frame, const ScreenArea& area, int x1, int y1, in
 }
 
 uint8_t PixelsAt(const uint8_t* row, int count, int first) {
-  const int index = first >= 0 ? first / 8 : -((7 - first) / 8);
-  const int shift = first - index * 8;
+  const int index = first >> 3, shift = first & 7;  // floor division, also before the row
   const unsigned high = index >= 0 && index < count ? row[index] : 0;
   const unsigned low = index + 1 >= 0 && index + 1 < count ? row[index + 1] : 0;
   return static_cast<uint8_t>(((high << 8 | low) << shift) >> 8);

@@ -200,6 +200,12 @@ int16_t PaintDesktop(Kernel& k, std::string name);
 // Mouse start-up check and the unrecoverable-error report
 // ---------------------------------------------------------------------------
 
+// The mouse start-up step; with a run-time error pending (ErrorNumber not
+// 0) it reports the error as unrecoverable and ends the program
+// (ProgramEnd, status 1).
 int16_t FatalErrorCheck(Kernel& k);
+// The kernel's error message box: FatalErrorCheck first; with no error
+// pending, an error box that shows the code, the message and the position.
+int16_t ErrorMessageBox(Kernel& k, int16_t code, std::string message, std::string position);
 
 }  // namespace vexo

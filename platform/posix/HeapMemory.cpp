@@ -22,9 +22,8 @@ constexpr int kEmsZeroPages = 0x89;
 constexpr long kEmsPageBytes = 16384;
 constexpr long kPageFramePages = 4;
 
-bool InBlock(const std::vector<uint8_t>& block, long offset, long length) {
-  return offset >= 0 && length >= 0 && offset <= static_cast<long>(block.size()) &&
-         length <= static_cast<long>(block.size()) - offset;
+bool InBlock(long size, long offset, long length) {
+  return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
 }
 
 }  // namespace
@@ -33,6 +32,10 @@ HeapMemory::HeapMemory(MemorySizes sizes)
     : sizes_(sizes), program_free_(std::max(0L, sizes.conventional_bytes)) {}
 
 HeapMemory::~HeapMemory() = default;
+
+HeapMemory::HeapBlock HeapMemory::NewBlock(long size) {
+  return {std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(size)), size};
+}
 
 uint16_t HeapMemory::NewHandle() {
   while (next_handle_ == 0 || xms_.contains(next_handle_) || ems_.contains(next_handle_)) ++next_handle_;
@@ -47,7 +50,7 @@ int HeapMemory::XmsAlloc(long kb, uint16_t& handle) {
   if (kb < 0) return kXmsInvalidLength;
   if (kb > XmsFreeKb()) return kXmsOutOfMemory;
   handle = NewHandle();
-  xms_[handle].resize(static_cast<std::size_t>(kb) * 1024);
+  xms_[handle] = NewBlock(kb * 1024);
   xms_used_kb_ += kb;
   return 0;
 }
@@ -55,23 +58,23 @@ int HeapMemory::XmsAlloc(long kb, uint16_t& handle) {
 int HeapMemory::XmsWrite(uint16_t handle, long offset, const uint8_t* source, long length) {
   const auto it = xms_.find(handle);
   if (it == xms_.end()) return kXmsInvalidHandle;
-  if (!InBlock(it->second, offset, length)) return kXmsInvalidLength;
-  if (length > 0) std::memcpy(it->second.data() + offset, source, static_cast<std::size_t>(length));
+  if (!InBlock(it->second.size, offset, length)) return kXmsInvalidLength;
+  if (length > 0) std::memcpy(it->second.bytes.get() + offset, source, static_cast<std::size_t>(length));
   return 0;
 }
 
 int HeapMemory::XmsRead(uint16_t handle, long offset, uint8_t* destination, long length) {
   const auto it = xms_.find(handle);
   if (it == xms_.end()) return kXmsInvalidHandle;
-  if (!InBlock(it->second, offset, length)) return kXmsInvalidLength;
-  if (length > 0) std::memcpy(destination, it->second.data() + offset, static_cast<std::size_t>(length));
+  if (!InBlock(it->second.size, offset, length)) return kXmsInvalidLength;
+  if (length > 0) std::memcpy(destination, it->second.bytes.get() + offset, static_cast<std::size_t>(length));
   return 0;
 }
 
 int HeapMemory::XmsFree(uint16_t handle) {
   const auto it = xms_.find(handle);
   if (it == xms_.end()) return kXmsInvalidHandle;
-  xms_used_kb_ -= static_cast<long>(it->second.size() / 1024);
+  xms_used_kb_ -= it->second.size / 1024;
   xms_.erase(it);
   return 0;
 }
@@ -86,7 +89,7 @@ int HeapMemory::EmsAlloc(long pages, uint16_t& handle) {
   if (pages <= 0) return kEmsZeroPages;
   if (pages > EmsFreePages()) return kEmsNotEnoughPages;
   handle = NewHandle();
-  ems_[handle].resize(static_cast<std::size_t>(pages * kEmsPageBytes));
+  ems_[handle] = NewBlock(pages * kEmsPageBytes);
   ems_used_pages_ += pages;
   return 0;
 }
@@ -94,15 +97,14 @@ int HeapMemory::EmsAlloc(long pages, uint16_t& handle) {
 uint8_t* HeapMemory::EmsMap(uint16_t handle) {
   const auto it = ems_.find(handle);
   // The page frame holds four pages; a larger handle cannot be mapped whole.
-  if (it == ems_.end() || static_cast<long>(it->second.size()) > kPageFramePages * kEmsPageBytes)
-    return nullptr;
-  return it->second.data();
+  if (it == ems_.end() || it->second.size > kPageFramePages * kEmsPageBytes) return nullptr;
+  return it->second.bytes.get();
 }
 
 int HeapMemory::EmsFree(uint16_t handle) {
   const auto it = ems_.find(handle);
   if (it == ems_.end()) return kEmsInvalidHandle;
-  ems_used_pages_ -= static_cast<long>(it->second.size()) / kEmsPageBytes;
+  ems_used_pages_ -= it->second.size / kEmsPageBytes;
   ems_.erase(it);
   return 0;
 }
@@ -111,20 +113,18 @@ long HeapMemory::LargestFreeBlock() { return program_free_; }
 
 uint8_t* HeapMemory::ConventionalAlloc(long bytes) {
   if (bytes <= 0 || bytes > system_free_) return nullptr;
-  auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(bytes));
-  uint8_t* address = block.get();
+  HeapBlock block = NewBlock(bytes);
+  uint8_t* address = block.bytes.get();
   conventional_[address] = std::move(block);
-  conventional_sizes_[address] = bytes;
   system_free_ -= bytes;
   return address;
 }
 
 void HeapMemory::ConventionalFree(uint8_t* block) {
-  const auto it = conventional_sizes_.find(block);
-  if (it == conventional_sizes_.end()) return;
-  system_free_ += it->second;
-  conventional_sizes_.erase(it);
-  conventional_.erase(block);
+  const auto it = conventional_.find(block);
+  if (it == conventional_.end()) return;
+  system_free_ += it->second.size;
+  conventional_.erase(it);
 }
 
 void HeapMemory::GiveBackProgramMemory(long bytes) {

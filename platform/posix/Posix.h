@@ -119,10 +119,15 @@ class HeapMemory final : public MemoryTiers {
   long ems_used_pages_ = 0;
   long program_free_ = 0;  // conventional memory the program's manager holds free
   long system_free_ = 0;   // conventional memory given back to the system
-  std::map<uint16_t, std::vector<uint8_t>> xms_;
-  std::map<uint16_t, std::vector<uint8_t>> ems_;
-  std::map<uint8_t*, std::unique_ptr<uint8_t[]>> conventional_;
-  std::map<uint8_t*, long> conventional_sizes_;
+  // Memory handed out as it comes, uncleared, as the drivers hand it out.
+  struct HeapBlock {
+    std::unique_ptr<uint8_t[]> bytes;
+    long size = 0;
+  };
+  static HeapBlock NewBlock(long size);
+  std::map<uint16_t, HeapBlock> xms_;
+  std::map<uint16_t, HeapBlock> ems_;
+  std::map<uint8_t*, HeapBlock> conventional_;
   uint16_t next_handle_ = 1;
 };
 
