@@ -121,6 +121,9 @@ class Machine final : public Display,
   // nullopt when no graphics mode was ever set.
   std::optional<IndexImage> LastFrame() const;
   bool StepsLeft() const { return !script_.empty(); }
+  // Adds steps to the end of the script (a test that goes on after the
+  // script ran out).
+  void AppendSteps(const std::vector<Step>& steps) { script_.insert(script_.end(), steps.begin(), steps.end()); }
 
  private:
   // Counts an input read, and applies the next step after a run of reads

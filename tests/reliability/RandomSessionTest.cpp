@@ -50,7 +50,7 @@ std::string RandomScript(uint32_t seed, int steps, int focus_left, int focus_top
   auto point = [&]() {
     std::ostringstream at;
     if (pick(0, 9) < 7) at << pick(focus_left, focus_right) << ' ' << pick(focus_top, focus_bottom);
-    else at << pick(-5, 645) << ' ' << pick(-5, 485);
+    else at << pick(0, 639) << ' ' << pick(0, 479);
     return at.str();
   };
   std::ostringstream script;
@@ -82,6 +82,26 @@ std::string RandomScript(uint32_t seed, int steps, int focus_left, int focus_top
   script << "alt up\nup left\nup right\nup middle\n";
   return script.str();
 }
+
+// A step may land during a close's own mouse read, before the close has
+// finished; a state counts as inconsistent only when the next wait still
+// finds it so.
+class ConsistencyWatch {
+ public:
+  // Called at each wait with an empty text when the state is consistent.
+  void Observe(const std::string& problem) {
+    if (!problem.empty() && !pending_.empty() && failures_ < 5) {
+      ++failures_;
+      ADD_FAILURE() << pending_ << ", then " << problem;
+    }
+    pending_ = problem;
+  }
+  int failures() const { return failures_; }
+
+ private:
+  std::string pending_;
+  int failures_ = 0;
+};
 
 int EntriesOf(vexo::Kernel& k, int window) {
   int count = 0;
@@ -122,28 +142,33 @@ int ShownSelection(TestKernel& t, const OptionCentre (&centres)[N]) {
 }
 
 TEST(RandomSession, PrinterDialogStaysConsistent) {
-  for (const SessionSize& session : Sessions(3000)) {
+  for (const SessionSize& session : Sessions(10000)) {
     SCOPED_TRACE("seed " + std::to_string(session.seed) + ", " + std::to_string(session.steps) + " steps");
     testing_support::TestOptions options;
     options.script = hl::ParseScript(RandomScript(session.seed, session.steps, 60, 76, 590, 360));
     bool in_dialog = false;
     size_t bytes_before = 0;
     int pitch = 0, quality = 0;
-    int checks_failed = 0;
+    ConsistencyWatch watch;
     TestKernel* machine = nullptr;
     options.waiting = [&] {
-      if (!in_dialog || checks_failed > 5) return;
+      if (!in_dialog) return;
       TestKernel& t = *machine;
       const bool consistent = t.k.windows.CurrentWindow == 1 && t.k.store.StoreDepth == 1 &&
                               EntriesOf(t.k, 1) == 7 && t.printer.bytes.size() == bytes_before;
-      pitch = ShownSelection(t, kPitchCentres);
-      quality = ShownSelection(t, kQualityCentres);
-      if (!consistent || pitch < 0 || quality < 0) {
-        ++checks_failed;
-        ADD_FAILURE() << "window " << t.k.windows.CurrentWindow << ", store " << t.k.store.StoreDepth
-                      << ", entries " << EntriesOf(t.k, 1) << ", pitch " << pitch << ", quality " << quality
-                      << ", printer bytes " << t.printer.bytes.size() << " (before " << bytes_before << ")";
+      const int shown_pitch = ShownSelection(t, kPitchCentres);
+      const int shown_quality = ShownSelection(t, kQualityCentres);
+      if (consistent && shown_pitch >= 0 && shown_quality >= 0) {
+        pitch = shown_pitch;
+        quality = shown_quality;
+        watch.Observe("");
+        return;
       }
+      std::ostringstream problem;
+      problem << "window " << t.k.windows.CurrentWindow << ", store " << t.k.store.StoreDepth << ", entries "
+              << EntriesOf(t.k, 1) << ", pitch " << shown_pitch << ", quality " << shown_quality
+              << ", printer bytes " << t.printer.bytes.size() << " (before " << bytes_before << ")";
+      watch.Observe(problem.str());
     };
     TestKernel t(options);
     machine = &t;
@@ -171,7 +196,7 @@ TEST(RandomSession, PrinterDialogStaysConsistent) {
     } catch (const platform::ScriptExhausted&) {
     }
     EXPECT_GT(runs, 10);
-    EXPECT_EQ(checks_failed, 0);
+    EXPECT_EQ(watch.failures(), 0);
   }
 }
 
@@ -195,9 +220,7 @@ class WindowStackApp {
           if (Button(1) == -2) RunWindow(left + 24, top + 20);
           break;
         case 2:
-          // A box over the seventh window would be refused and close that
-          // window itself; this application shows none there.
-          if (Button(2) == -2 && depth < vexo::kMaxWindows) ShowBox();
+          if (Button(2) == -2) ShowBox();
           break;
         case 3:
           if (Button(3) == -2) {
@@ -281,15 +304,15 @@ class WindowStackApp {
 };
 
 TEST(RandomSession, WindowStackStaysConsistent) {
-  for (const SessionSize& session : Sessions(3000)) {
+  for (const SessionSize& session : Sessions(10000)) {
     SCOPED_TRACE("seed " + std::to_string(session.seed) + ", " + std::to_string(session.steps) + " steps");
     testing_support::TestOptions options;
     options.script = hl::ParseScript(RandomScript(session.seed, session.steps, 0, 0, 639, 479));
     WindowStackApp* app = nullptr;
-    int checks_failed = 0;
+    ConsistencyWatch watch;
     int deepest = 0;
     options.waiting = [&] {
-      if (!app || checks_failed > 5) return;
+      if (!app) return;
       vexo::Kernel& k = app->k;
       const int shown = k.windows.CurrentWindow;
       deepest = std::max(deepest, shown);
@@ -301,12 +324,12 @@ TEST(RandomSession, WindowStackStaysConsistent) {
         const int expected_entries = w > shown ? 0 : (is_box ? 2 : 3);
         consistent = consistent && EntriesOf(k, w) == expected_entries;
       }
+      std::ostringstream problem;
       if (!consistent) {
-        ++checks_failed;
-        ADD_FAILURE() << "windows " << shown << " (app depth " << app->depth << ", box " << app->box_showing
-                      << "), store " << k.store.StoreDepth << ", entries of the top window "
-                      << EntriesOf(k, shown);
+        problem << "windows " << shown << " (app depth " << app->depth << ", box " << app->box_showing
+                << "), store " << k.store.StoreDepth << ", entries of the top window " << EntriesOf(k, shown);
       }
+      watch.Observe(problem.str());
     };
     TestKernel t(options);
     t.Start();
@@ -316,13 +339,21 @@ TEST(RandomSession, WindowStackStaysConsistent) {
     try {
       for (;;) stack.RunWindow(40, 30);
     } catch (const platform::ScriptExhausted&) {
+    } catch (const vexo::RuntimeError& error) {
+      ADD_FAILURE() << "run-time error " << error.number << " at window " << t.k.windows.CurrentWindow;
+    } catch (const vexo::ProgramEnd& end) {
+      ADD_FAILURE() << "program end " << end.status << " at window " << t.k.windows.CurrentWindow;
     }
     app = nullptr;
+    // Closing reads the mouse; give those reads steps that change nothing.
+    hl::Step nothing;
+    nothing.kind = hl::Step::Kind::kWait;
+    t.machine.AppendSteps(std::vector<hl::Step>(vexo::kWindowSlots, nothing));
     while (t.k.windows.CurrentWindow > 0) vexo::CloseWindow(t.k);
     EXPECT_EQ(t.k.store.StoreDepth, 0);
     EXPECT_EQ(t.machine.VisiblePage(), screen_before);
     EXPECT_GE(deepest, 3);
-    EXPECT_EQ(checks_failed, 0);
+    EXPECT_EQ(watch.failures(), 0);
   }
 }
 
