@@ -1,7 +1,6 @@
 // The screen store's memory services over the platform's memory tiers:
 // extended memory by handle and offset, and the block table that hands out
 // expanded-memory pages and conventional-memory paragraphs by number.
-#include <cstring>
 #include <vector>
 
 #include "kernel/Kernel.h"
@@ -134,7 +133,7 @@ int16_t FreeBlock(Kernel& k, int16_t block) {
 }
 
 void CopyFar(const uint8_t* source, uint8_t* destination, long length) {
-  if (length > 0) std::memmove(destination, source, static_cast<std::size_t>(length));
+  platform::CopyBytes(destination, source, length);
 }
 
 }  // namespace vexo
