@@ -34,6 +34,7 @@ hl::Options HeadlessOptions(const TestOptions& options, std::ostringstream& text
   out.start_ticks = options.start_ticks;
   out.text_out = &text;
   out.sound_log = &sound;
+  out.waiting = options.waiting;
   return out;
 }
 }  // namespace
