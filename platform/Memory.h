@@ -28,6 +28,8 @@ inline void CopyBytes(uint8_t* destination, const uint8_t* source, long length) 
   }
 }
 
+constexpr long kEmsPageBytes = 16384;
+
 class MemoryTiers {
  public:
   virtual ~MemoryTiers() = default;

@@ -18,7 +18,6 @@ constexpr int kEmsInvalidHandle = 0x83;
 constexpr int kEmsNotEnoughPages = 0x88;
 constexpr int kEmsZeroPages = 0x89;
 
-constexpr long kEmsPageBytes = 16384;
 constexpr long kPageFramePages = 4;
 
 bool InBlock(long size, long offset, long length) {

@@ -62,6 +62,7 @@ struct TestOptions {
   uint32_t start_ticks = 0;
   platform::posix::MemorySizes memory;
   std::function<void()> waiting;  // see headless::Options::waiting
+  std::map<char, std::string> more_drives;  // beside drive C: letter to host directory
 };
 
 class TestKernel {
