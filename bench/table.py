@@ -93,10 +93,10 @@ def kernel_rows(table, bench):
     table.add("dialog area saved and restored through the screen store: files", "`memcpy` of the same bytes",
               "none (not a memory tier)", "not measured" if files is None else "%.1fx" % files, None)
     for what, name in (("GIF decoded onto the screen (640 x 480)", "GifOntoScreen"),
-                       ("4-bit BMP decoded onto the screen (640 x 480)", "BmpOntoScreen")):
+                       ("4-bit BMP decoded onto the screen (640 x 480)", "Bmp4OntoScreen")):
         ratio_row(table, bench, what, "stb_image decoding the same file", name, "x_stb_image", 1, True)
     ratio_row(table, bench, "PCX decoded onto the screen (640 x 480, 4 planes)",
-              "stb_image decoding the same picture as an uncompressed 4-bit BMP", "PcxOntoScreen", "x_stb_image",
+              "stb_image decoding the same picture as an uncompressed 4-bit BMP", "PcxOntoScreenAgainstBmp", "x_stb_image",
               1, True)
     for what, name, unit in (("seven 640 x 480 windows stacked and popped", "SevenWindowsStackedAndPopped",
                               "pixel, against 320 x 240 windows"),
