@@ -134,11 +134,28 @@ class Run:
         fields = open("/proc/%d/stat" % self.process.pid).read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime, all threads
 
+    def cpu_ns(self):
+        """CPU time of every thread now running, in nanoseconds (schedstat)."""
+        return sum(self.tasks("schedstat", lambda text: int(text.split()[0])))
+
+    def wakeups(self):
+        """Voluntary context switches of every thread now running."""
+        return sum(self.tasks("status", lambda text: status_value(text, "voluntary_ctxt_switches")))
+
+    def tasks(self, name, read):
+        base = "/proc/%d/task" % self.process.pid
+        values = []
+        for task in os.listdir(base):
+            try:
+                with open(os.path.join(base, task, name)) as f:
+                    values.append(read(f.read()))
+            except FileNotFoundError:
+                pass  # the thread has just ended
+        return values
+
     def status_field(self, name):
-        for line in open("/proc/%d/status" % self.process.pid):
-            if line.startswith(name + ":"):
-                return int(line.split()[1])
-        return None
+        with open("/proc/%d/status" % self.process.pid) as f:
+            return status_value(f.read(), name)
 
     def wait(self, stop=False):
         """Ends the run (SIGTERM when stop) and keeps its status and peak RSS."""
@@ -153,6 +170,13 @@ class Run:
 
     def seconds_to(self, t_ns):
         return (t_ns - self.start) / 1e9
+
+
+def status_value(text, name):
+    for line in text.splitlines():
+        if line.startswith(name + ":"):
+            return int(line.split()[1])
+    return 0
 
 
 def first_with_hash(frames, wanted, after_ns=0):
@@ -205,14 +229,17 @@ def sdl_waiting_figures(program, present_log, display):
     x.move(0, 0)
     run = Run([program, "--scale", str(SCALE), "--printer", os.devnull], env, present_log)
     frames = run.settled()
-    switches = run.status_field("voluntary_ctxt_switches")
+    switches, cpu_ns = run.wakeups(), run.cpu_ns()
     ticks, t0 = run.cpu_ticks(), time.monotonic()
     time.sleep(IDLE_SECONDS)
     ticks, seconds = run.cpu_ticks() - ticks, time.monotonic() - t0
-    switches = run.status_field("voluntary_ctxt_switches") - switches
+    cpu_ns, switches = run.cpu_ns() - cpu_ns, run.wakeups() - switches
     idle_frames = run.presents()[len(frames):]
     figures = {
+        # /proc/PID/stat counts whole clock ticks (10 ms); schedstat the
+        # nanoseconds, for a figure below one tick in the whole run.
         "idle_cpu_percent": 100.0 * ticks / CLOCK_TICKS / seconds,
+        "idle_cpu_percent_fine": 100.0 * cpu_ns / 1e9 / seconds,
         "idle_seconds": seconds,
         "idle_presents": len(idle_frames),
         "idle_uploads": sum(u for _, u, _ in idle_frames),

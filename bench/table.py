@@ -120,9 +120,10 @@ def process_rows(table, p):
               "%.1f ms more (%.1f ms against %.1f ms)" % (extra * 1e3, p["sdl_start_s"] * 1e3,
                                                          p["bare_start_s"] * 1e3), extra < 0.050)
     table.add("CPU while the dialog waits, SDL under Xvfb, %d s" % round(p["idle_seconds"]), "one core",
-              "under 1%", "%.2f%% (%d frames presented, %d uploads, %.0f wake-ups a second)" % (
-                  p["idle_cpu_percent"], p["idle_presents"], p["idle_uploads"], p["idle_wakeups_per_s"]),
-              p["idle_cpu_percent"] < 1.0)
+              "under 1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
+              "%.1f wake-ups a second)" % (p["idle_cpu_percent"], p["idle_cpu_percent_fine"], p["idle_presents"],
+                                           p["idle_uploads"], p["idle_wakeups_per_s"]),
+              p["idle_cpu_percent"] < 1.0 and p["idle_cpu_percent_fine"] < 1.0)
     table.add("a key press to the changed frame presented", "one 60 Hz frame (16.7 ms)", "within one frame",
               "median %.1f ms, at most %.1f ms over %d presses" % (
                   p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
