@@ -32,4 +32,16 @@ void AgainstBaseline(benchmark::State& state, const char* name, Work work, Basel
   state.counters[name] = baseline_seconds > 0 ? work_seconds / baseline_seconds : 0;
 }
 
+// Times the same work at a large and a small size in every iteration and
+// reports the large size's cost per unit (pixel, entry) over the small
+// size's as `name`: about 1 when the cost grows linearly with the units
+// touched, below 1 when a fixed part weighs more at the small size.
+template <typename Large, typename Small>
+void AgainstSmaller(benchmark::State& state, const char* name, double large_units, Large large,
+                    double small_units, Small small) {
+  AgainstBaseline(state, "x_smaller", large, small);
+  state.counters[name] = state.counters["x_smaller"].value * small_units / large_units;
+  state.counters["units"] = large_units;
+}
+
 }  // namespace bench_support

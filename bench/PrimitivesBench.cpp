@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "bench/Baseline.h"
+#include "bench/StartedKernel.h"
 #include "kernel/Kernel.h"
-#include "tests/support/TestKernel.h"
 
 namespace {
 
 using bench_support::AgainstBaseline;
+using bench_support::StartedKernel;
 
 constexpr int kVisibleBytes = 80 * 480;
-
-testing_support::TestKernel& StartedKernel() {
-  static testing_support::TestKernel* t = [] {
-    auto* kernel = new testing_support::TestKernel();
-    kernel->Start();
-    return kernel;
-  }();
-  return *t;
-}
 
 // The visible page of every plane set to the colour's bits, a plane at once.
 void MemsetScreen(platform::FrameBuffer& frame, int colour) {

@@ -123,7 +123,8 @@ int16_t RunButton(Kernel& k, std::string_view caption) {
           return Finish(k, focus, -2);
         }
       } else {
-        // A press carried over from an earlier PollOnce call ends here.
+        // A press carried over from an earlier PollOnce call: the face comes
+        // up, unless the pointer is back over it and let go there.
         if (b.tracking == -1 && ButtonFace(k, caption) == -2) {
           focus.Erase();
           return Finish(k, focus, -2);

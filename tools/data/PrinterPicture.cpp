@@ -15,13 +15,13 @@ constexpr int kClient = 7;  // light grey, the window's client colour
 constexpr int kBlack = 0, kDarkGrey = 8, kLightGrey = 7, kWhite = 15;
 
 // Materials: the colours a surface is painted with and the inks that may mix them.
-const Inks kCaseInks = InkSet({0, 3, 7, 8, 11, 15});
+const Inks kCaseInks = InkSet({0, 3, 7, 8, 15});
 const Inks kGreyInks = InkSet({0, 7, 8, 15});
 const Inks kSmokeInks = InkSet({0, 3, 8, 7});
 
-const Colour kCaseLight{222, 214, 190}, kCase{196, 188, 164}, kCaseDark{150, 143, 122},
-    kCaseDeep{104, 99, 84};
-const Colour kCoverLight{188, 180, 154}, kCover{164, 156, 132}, kCoverDark{124, 118, 100};
+const Colour kCaseLight{228, 227, 220}, kCase{184, 184, 160}, kCaseDark{158, 158, 150};
+const Colour kCaseDeep{112, 112, 104};
+const Colour kCoverLight{178, 174, 150}, kCover{158, 154, 132}, kCoverDark{128, 125, 106};
 const Colour kPaper{255, 255, 252}, kPaperShade{214, 214, 212};
 
 Shader Flat(Colour c) {
@@ -53,8 +53,11 @@ void Base(Painter& p) {
   // the light falls on it and darker towards the desk.
   const int left = 14, right = 250, top = 137, bottom = 194;
   const Shader face = [&](int x, int y) {
-    Colour c = Blend(kCaseLight, kCaseDark, double(y - top) / (bottom - top));
-    return Blend(c, kCaseDeep, std::max(0.0, (x - 200.0) / 200.0));
+    // A bright band where the face turns to the light, an even face, and
+    // shade where it turns under towards the desk.
+    Colour c = y < top + 7 ? Blend(kCaseLight, kCase, (y - top) / 7.0)
+                           : Blend(kCase, kCaseDark, std::max(0.0, (y - bottom + 16.0) / 16.0));
+    return Blend(c, kCaseDeep, std::max(0.0, (x - 215.0) / 160.0));
   };
   p.FillRect(left, top, right, bottom - 6, face, kCaseInks);
   p.FillPolygon({{left, bottom - 6.0},
@@ -279,8 +282,8 @@ void SmokedWindow(Painter& p) {
 void PlatenKnob(Painter& p) {
   // The knob at the platen's right end: a ribbed dark cylinder seen from the
   // side, its round end face catching the light.
-  const int left = 242, right = 254, top = 92, bottom = 116;
-  p.FillRect(237, 101, 242, 107, Vertical({90, 90, 90}, {30, 30, 30}, 101, 107), kGreyInks);
+  const int left = 242, right = 255, top = 88, bottom = 118;
+  p.FillRect(236, 100, 242, 106, Vertical({90, 90, 90}, {30, 30, 30}, 100, 106), kGreyInks);
   const Shader barrel = [&](int, int y) {
     const double t = (y - top) / double(bottom - top);
     const double light = std::pow(std::sin(t * 3.14159), 0.7) * (1.2 - t);
@@ -290,7 +293,7 @@ void PlatenKnob(Painter& p) {
   p.FillRect(left + 1, top, right - 1, top + 1, barrel, kGreyInks);
   p.FillRect(left + 1, bottom - 1, right - 1, bottom, barrel, kGreyInks);
   for (int x = left + 1; x < right; x += 2) p.Line(x, top + 2, x, bottom - 2, kBlack);
-  p.FillEllipse(right, (top + bottom) / 2.0, 2.5, (bottom - top) / 2.0,
+  p.FillEllipse(right, (top + bottom) / 2.0, 3.0, (bottom - top) / 2.0,
                 Vertical({210, 210, 210}, {70, 70, 70}, top, bottom), kGreyInks);
   p.Line(left, top + 2, left, bottom - 2, kBlack);
 }
