@@ -182,5 +182,16 @@ TEST(Dialog, PrinterFromTheEnvironment) {
   EXPECT_EQ(Hex(Bytes(sent.begin(), sent.end())), Hex(k10CpiDraft));
 }
 
+TEST(Dialog, DefaultTargetIsTheFirstParallelPort) {
+  // Only where there is no such port: the test must not print.
+  if (std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "/dev/lp0 exists";
+  ProgramRun run;
+  run.printer.clear();
+  const RunResult result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(TextMismatch(run.Shot("report.png"), 192, 212, "ERROR:  68", 16, 0), "");
+  EXPECT_FALSE(std::filesystem::exists("/dev/lp0"));
+}
+
 }  // namespace
 }  // namespace app_tests
