@@ -15,7 +15,9 @@ std::string TrimText(std::string_view text) {
 long RoundHalfEven(double value) { return std::lrint(value); }
 
 std::string FormatSigned(long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = value < 0 ? "" : " ";
+  text += std::to_string(value);
+  return text;
 }
 
 }  // namespace vexo

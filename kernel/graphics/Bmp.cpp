@@ -93,7 +93,8 @@ int16_t DrawRunLengthRows(platform::FrameBuffer& frame, PictureFile& file, const
       case 2: {
         std::array<uint8_t, 2> jump{};
         if (!file.Read(jump)) return ReadFailure(file);
-        x += jump[0];
+        // Past the row's end and its slack any run is refused; x need grow no further.
+        x = std::min(x + jump[0], layout.width + kRunSlack + 1);
         k += jump[1];
         break;
       }

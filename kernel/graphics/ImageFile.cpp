@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kernel/Kernel.h"
-#include "kernel/graphics/HiddenPointer.h"
 #include "kernel/graphics/PictureFile.h"
+#include "kernel/graphics/Raster.h"
 
 namespace vexo {
 
@@ -41,7 +41,7 @@ int16_t DrawBlockImage(Kernel& k, PictureFile& file, int16_t x, int16_t y, int16
   ScreenBlock block(static_cast<std::size_t>(bytes));
   if (!file.Read(block) || !BlockFits(block)) return kBadFileMode;
 
-  HiddenPointer hidden(k);
+  PointerHidden hidden(k);
   const int16_t drawn_action = action >= 0 && action <= 4 ? action : 0;
   PutScreenBlock(k, x, y, block, drawn_action);
   action = 0;

@@ -44,7 +44,7 @@ int16_t ReadPcxHeader(Kernel& k, std::string name, std::string& header) {
   if (pcx.bits_per_pixel == 8) {
     const long size = file.Size();
     std::array<uint8_t, kPaletteBytes> palette{};
-    if (size < kPcxHeaderBytes + kPaletteBytes || !file.SeekTo(size - kPaletteBytes) || !file.Read(palette) ||
+    if (size < kPaletteBytes || !file.SeekTo(size - kPaletteBytes) || !file.Read(palette) ||
         !file.SeekTo(kPcxHeaderBytes))
       return 0;
     std::copy(palette.begin(), palette.end(), header.begin() + kHeaderCopyBytes);

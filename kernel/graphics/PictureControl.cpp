@@ -5,9 +5,9 @@
 #include <new>
 
 #include "kernel/Kernel.h"
-#include "kernel/graphics/HiddenPointer.h"
 #include "kernel/graphics/PictureReaders.h"
 #include "kernel/graphics/PixelRows.h"
+#include "kernel/graphics/Raster.h"
 
 namespace vexo {
 
@@ -48,7 +48,7 @@ int16_t ShowPicture(Kernel& k, std::string& name, int16_t left, int16_t top, int
     if (name.empty() || file.Open(name) != 0) return kFileNotFound;
     file.Read(first);
   }
-  HiddenPointer hidden(k);
+  PointerHidden hidden(k);
   const PictureKind kind = KindOf(first);
 
   // A PCX picture sits on a byte boundary: the byte column nearest to the

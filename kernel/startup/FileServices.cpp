@@ -84,7 +84,10 @@ int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16
   const bool written = files.Write(handle, header) == static_cast<long>(header.size()) &&
                        files.Write(handle, data) == static_cast<long>(data.size());
   const bool closed = files.Close(handle) == 0;
-  return written && closed ? 0 : -1;
+  if (written && closed) return 0;
+  // A block file that did not take every byte is of no use to anyone.
+  files.Delete(name);
+  return -1;
 }
 
 long LoadBlockFile(Kernel& k, std::string_view name, std::span<uint8_t> destination) {

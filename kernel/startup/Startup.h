@@ -162,7 +162,8 @@ int16_t CloseFile(Kernel& k, int16_t handle);
 // Writes the 7-byte header (FD, segment, offset, length, little-endian words)
 // and the data to a new or emptied file, mode 0600, never through a link.
 // 0 on success, -1 on failure (including a short write and more than 65,535
-// bytes). The file is closed in every case.
+// bytes). The file is closed in every case, and removed when it did not
+// take every byte.
 int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
                       std::span<const uint8_t> data);
 // Reads what follows the header (at most 65,535 bytes) into destination.

@@ -1,7 +1,6 @@
 // The screen store's memory services over the platform's memory tiers:
 // extended memory by handle and offset, and the block table that hands out
 // expanded-memory pages and conventional-memory paragraphs by number.
-#include <cstring>
 #include <vector>
 
 #include "kernel/Kernel.h"
@@ -12,13 +11,9 @@ namespace {
 
 constexpr int16_t kXmsInvalidLength = 0xA7;
 constexpr int16_t kEmsNotEnoughPages = 0x88;
-constexpr long kEmsPageBytes = 16384;
 constexpr long kParagraphBytes = 16;
 // What the program's memory manager gives back beyond the block itself.
 constexpr long kGiveBackMargin = 64;
-
-constexpr int16_t kExpandedBlock = 1;
-constexpr int16_t kConventionalBlock = 2;
 
 platform::MemoryTiers& Memory(Kernel& k) { return k.platform.memory; }
 
@@ -87,6 +82,8 @@ int16_t EmsInfo(Kernel& k, long& total_pages, long& free_pages) {
   return free_pages >= 1 ? 0 : kEmsNotEnoughPages;
 }
 
+long ExpandedPagesFor(long bytes) { return CeilDiv(bytes, platform::kEmsPageBytes); }
+
 int16_t AllocBlock(Kernel& k, long size, int16_t mode) {
   const int16_t n = FreeEntry(k);
   if (n == 0 || size <= 0) return 0;
@@ -94,7 +91,7 @@ int16_t AllocBlock(Kernel& k, long size, int16_t mode) {
   MemoryBlock entry{.in_use = n, .kind = mode};
   if (mode == kExpandedBlock) {
     long total_pages = 0, free_pages = 0;
-    entry.size = CeilDiv(size, kEmsPageBytes);
+    entry.size = ExpandedPagesFor(size);
     if (EmsInfo(k, total_pages, free_pages) != 0 || entry.size > free_pages) return 0;
     if (memory.EmsAlloc(entry.size, entry.ems_handle) != 0) return 0;
   } else if (mode == kConventionalBlock) {
@@ -134,7 +131,7 @@ int16_t FreeBlock(Kernel& k, int16_t block) {
 }
 
 void CopyFar(const uint8_t* source, uint8_t* destination, long length) {
-  if (length > 0) std::memmove(destination, source, static_cast<std::size_t>(length));
+  platform::CopyBytes(destination, source, length);
 }
 
 }  // namespace vexo

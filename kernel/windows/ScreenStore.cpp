@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "kernel/Kernel.h"
-#include "kernel/graphics/HiddenPointer.h"
+#include "kernel/graphics/Raster.h"
 #include "kernel/windows/StoreStorage.h"
 
 namespace vexo {
@@ -57,9 +57,9 @@ void SaveArea(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t botto
   level.second_bank_row = static_cast<int16_t>(first_row + rows / 2);
   if (!ChooseStorage(k, level, plane_size)) return;
 
-  HiddenPointer hidden(k);
+  PointerHidden hidden(k);
   CopyBank(k, level, level.first_row, 0);
-  for (int p = 0; p < level.banks * 4; ++p) {
+  for (int p = 0; p < Pieces(level); ++p) {
     if (p == 4) CopyBank(k, level, level.second_bank_row, 0);
     // A level missing a piece could only paint garbage: give it up whole.
     if (!StorePiece(k, number, level, p, StagingPlane(k, p % 4))) {
@@ -74,10 +74,10 @@ void RestoreArea(Kernel& k) {
   if (store.StoreDepth == 0) return;
   StoreLevel& level = store.levels[store.StoreDepth];
   if (level.kind != StorageKind::kNone) {
-    HiddenPointer hidden(k);
+    PointerHidden hidden(k);
     // A bank is painted only when all four of its pieces came back.
     bool bank_complete = true;
-    for (int p = 0; p < level.banks * 4; ++p) {
+    for (int p = 0; p < Pieces(level); ++p) {
       if (p == 4) {
         if (bank_complete) CopyBank(k, level, level.first_row, 1);
         bank_complete = true;

@@ -10,7 +10,6 @@ namespace vexo {
 namespace {
 
 constexpr long kKilobyte = 1024;
-constexpr long kEmsPageBytes = 16384;
 // Conventional memory keeps this much free for the program beyond the area.
 constexpr long kConventionalReserve = 20000;
 // A disk keeps this much free beyond the area's files.
@@ -18,19 +17,12 @@ constexpr long kDiskReserve = 65536;
 // The staging area's address, A000:A000, as the block files record it.
 constexpr uint16_t kStagingSegment = 0xAA00;
 
-constexpr int16_t kExpandedBlock = 1;
-constexpr int16_t kConventionalBlock = 2;
-
-long CeilDiv(long value, long divisor) { return (value + divisor - 1) / divisor; }
-
-int Pieces(const StoreLevel& level) { return level.banks * 4; }
-
 long PieceData(const StoreLevel& level) { return long{level.rows_per_bank} * level.width; }
 
 bool TryExtended(Kernel& k, StoreLevel& level, long plane_size) {
   if (!k.store.extended_present) return false;
   uint16_t handle = 0;
-  if (XmsAlloc(k, CeilDiv(4 * plane_size, kKilobyte), handle) != 0) return false;
+  if (XmsAlloc(k, (4 * plane_size + kKilobyte - 1) / kKilobyte, handle) != 0) return false;
   const long piece = plane_size / level.banks;
   // Extended-memory moves take even lengths only.
   level.piece_size = piece + piece % 2;
@@ -59,7 +51,7 @@ bool TryExpanded(Kernel& k, StoreLevel& level, long plane_size) {
   long total_pages = 0, free_pages = 0;
   if (EmsInfo(k, total_pages, free_pages) != 0) return false;
   const long piece = plane_size / level.banks;
-  if (Pieces(level) * CeilDiv(piece, kEmsPageBytes) > free_pages) return false;
+  if (Pieces(level) * ExpandedPagesFor(piece) > free_pages) return false;
   return AllocateBlocks(k, level, piece, kExpandedBlock);
 }
 

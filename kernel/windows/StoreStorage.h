@@ -10,6 +10,9 @@
 
 namespace vexo {
 
+// One piece a plane and bank.
+inline int Pieces(const StoreLevel& level) { return level.banks * 4; }
+
 // Tries extended memory, expanded memory, conventional memory and files in
 // that order for a level of `plane_size` bytes a plane (banks, width and rows
 // already set) and records the first that has room. False when none has.

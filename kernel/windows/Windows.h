@@ -138,6 +138,9 @@ struct ScreenStoreState {
 };
 
 constexpr int kMemoryBlocks = 100;
+// Kinds of memory block, and the modes of AllocBlock.
+constexpr int16_t kExpandedBlock = 1;
+constexpr int16_t kConventionalBlock = 2;
 
 struct MemoryBlock {
   int16_t in_use = 0;  // the entry's own number, 0 = free
@@ -174,6 +177,8 @@ int16_t EmsInfo(Kernel& k, long& total_pages, long& free_pages);
 // mode 1: ceil(size / 16384) expanded-memory pages; mode 2: ceil(size / 16)
 // conventional paragraphs. The block number 1 ... 100, or 0.
 int16_t AllocBlock(Kernel& k, long size, int16_t mode);
+// Expanded-memory pages that hold `bytes`.
+long ExpandedPagesFor(long bytes);
 // Where the block's bytes can be addressed; nullptr for a number not in use.
 uint8_t* MapBlock(Kernel& k, int16_t block);
 // 0, or -1 for a number not in use.

@@ -115,6 +115,7 @@ void Machine::InputRead(bool news) {
     return;
   }
   if (++idle_reads_ < kIdlePollsBeforeStep) return;
+  if (options_.waiting) options_.waiting();
   if (script_.empty()) throw ScriptExhausted{};
   const Step step = script_.front();
   script_.pop_front();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -59,6 +60,9 @@ struct Options {
   uint32_t start_ticks = 0;           // clock at the start of the run
   std::ostream* text_out = nullptr;   // the text screen (standard output when null)
   std::ostream* sound_log = nullptr;  // "tone HZ MS" lines
+  // Called each time the program is found waiting for input, before the
+  // next step is applied (tests check the kernel's state there).
+  std::function<void()> waiting;
 };
 
 class Machine final : public Display,
@@ -117,6 +121,9 @@ class Machine final : public Display,
   // nullopt when no graphics mode was ever set.
   std::optional<IndexImage> LastFrame() const;
   bool StepsLeft() const { return !script_.empty(); }
+  // Adds steps to the end of the script (a test that goes on after the
+  // script ran out).
+  void AppendSteps(const std::vector<Step>& steps) { script_.insert(script_.end(), steps.begin(), steps.end()); }
 
  private:
   // Counts an input read, and applies the next step after a run of reads

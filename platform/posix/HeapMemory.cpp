@@ -1,7 +1,6 @@
 // The memory tiers in the process's heap, each with the size it is given,
 // and with the error codes the DOS drivers answer.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/posix/Posix.h"
 
@@ -19,7 +18,6 @@ constexpr int kEmsInvalidHandle = 0x83;
 constexpr int kEmsNotEnoughPages = 0x88;
 constexpr int kEmsZeroPages = 0x89;
 
-constexpr long kEmsPageBytes = 16384;
 constexpr long kPageFramePages = 4;
 
 bool InBlock(long size, long offset, long length) {
@@ -59,7 +57,7 @@ int HeapMemory::XmsWrite(uint16_t handle, long offset, const uint8_t* source, lo
   const auto it = xms_.find(handle);
   if (it == xms_.end()) return kXmsInvalidHandle;
   if (!InBlock(it->second.size, offset, length)) return kXmsInvalidLength;
-  if (length > 0) std::memcpy(it->second.bytes.get() + offset, source, static_cast<std::size_t>(length));
+  CopyBytes(it->second.bytes.get() + offset, source, length);
   return 0;
 }
 
@@ -67,7 +65,7 @@ int HeapMemory::XmsRead(uint16_t handle, long offset, uint8_t* destination, long
   const auto it = xms_.find(handle);
   if (it == xms_.end()) return kXmsInvalidHandle;
   if (!InBlock(it->second.size, offset, length)) return kXmsInvalidLength;
-  if (length > 0) std::memcpy(destination, it->second.bytes.get() + offset, static_cast<std::size_t>(length));
+  CopyBytes(destination, it->second.bytes.get() + offset, length);
   return 0;
 }
 

@@ -66,7 +66,7 @@ TEST_F(ImageFileTest, BlockImageActionXorCombinesWithTheScreen) {
 
 TEST_F(ImageFileTest, RefusedBlockImagesDrawNothing) {
   Bytes truncated = BlockImageFile(100);
-  truncated.resize(truncated.size() - 1);
+  truncated.pop_back();
   Bytes too_wide = BlockImageFile(100);
   too_wide[32] = 200;  // the block claims more pixels than it holds
   struct Case {

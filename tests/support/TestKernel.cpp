@@ -34,13 +34,19 @@ hl::Options HeadlessOptions(const TestOptions& options, std::ostringstream& text
   out.start_ticks = options.start_ticks;
   out.text_out = &text;
   out.sound_log = &sound;
+  out.waiting = options.waiting;
   return out;
 }
+std::map<char, std::string> DriveMap(const TempDir& drive_c, std::map<char, std::string> more) {
+  more['C'] = drive_c.path().string();
+  return more;
+}
+
 }  // namespace
 
 TestKernel::TestKernel(TestOptions options)
     : memory(options.memory),
-      drives({{'C', drive_c.path().string()}}, 'C'),
+      drives(DriveMap(drive_c, options.more_drives), 'C'),
       machine(HeadlessOptions(options, text_out, sound_log)),
       platform{machine, machine, machine, machine, machine, machine, printer, drives, environment, memory},
       k(platform) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,6 +61,8 @@ struct TestOptions {
   bool display_present = true;
   uint32_t start_ticks = 0;
   platform::posix::MemorySizes memory;
+  std::function<void()> waiting;  // see headless::Options::waiting
+  std::map<char, std::string> more_drives;  // beside drive C: letter to host directory
 };
 
 class TestKernel {

@@ -2,6 +2,7 @@
 // Each is drawn on a key colour that no icon uses; what keeps the key colour
 // is transparent.
 #include <cmath>
+#include <utility>
 
 #include "tools/data/DataFiles.h"
 #include "tools/data/Painter.h"
@@ -12,18 +13,28 @@ namespace {
 
 constexpr int kSize = 32;
 constexpr int kKey = 13;  // magenta: no icon uses it
-constexpr int kBlack = 0, kDarkRed = 1, kDarkYellow = 3, kDarkBlue = 4, kBlue = 12, kWhite = 15;
+constexpr int kBlack = 0, kDarkRed = 1, kDarkYellow = 3, kDarkBlue = 4, kRed = 9, kYellow = 11, kBlue = 12;
+constexpr int kWhite = 15;
 
-// A disc lit from the upper left: lighter there, darker to the lower right.
-void Disc(Painter& p, Colour light, Colour dark, Inks inks) {
+Colour PaletteColour(int index) {
+  const picture_writers::Rgb c = picture_writers::KernelPalette()[index];
+  return {double(c.r), double(c.g), double(c.b)};
+}
+
+// A disc lit from the upper left: its face in one colour, a crescent of
+// shade on the lower right, a small glint at the upper left.
+void Disc(Painter& p, int face, int shade) {
+  const Colour face_colour = PaletteColour(face), shade_colour = PaletteColour(shade);
   p.FillEllipse(
       16, 16, 14.6, 14.6,
-      [=](int x, int y) {
-        const double t = ((x - 9.0) + (y - 9.0)) / 36.0;
-        return Blend(light, dark, t);
+      [&](int x, int y) {
+        const double dx = x + 0.5 - 14.6, dy = y + 0.5 - 14.6;
+        return dx * dx + dy * dy < 14.2 * 14.2 ? face_colour : shade_colour;
       },
-      inks);
+      InkSet({face, shade}));
   vexo::DrawCircle(p.kernel(), 15.5f, 15.5f, 14.5f, kBlack);
+  for (const auto& [x, y] : {std::pair{6, 11}, {7, 10}, {7, 9}, {8, 8}, {9, 7}, {10, 7}, {11, 6}})
+    p.Pixel(x, y, kWhite);
 }
 
 // A drop shadow to the lower right of the shape, in dark grey.
@@ -45,7 +56,7 @@ void Information(Painter& p) {
         return Colour{125, 125, 125};
       },
       InkSet({8}));
-  Disc(p, {110, 150, 255}, {0, 0, 150}, InkSet({4, 12, 14, 15}));
+  Disc(p, kBlue, kDarkBlue);
   // The letter: a round dot and a stem with serifs.
   p.Box(14, 6, 17, 9, kWhite);
   p.Pixel(14, 6, kBlue);
@@ -61,11 +72,7 @@ void Warning(Painter& p) {
   const std::vector<Point> triangle = {{16, 1.5}, {31, 29}, {1, 29}};
   Shadow(p, triangle);
   p.FillPolygon(
-      triangle,
-      [](int, int y) {
-        return Blend(Colour{255, 255, 60}, Colour{215, 190, 0}, y / 30.0);
-      },
-      InkSet({3, 11, 15}));
+      triangle, [](int, int) { return PaletteColour(kYellow); }, InkSet({kYellow}));
   p.Outline({{16, 1}, {30, 28}, {1, 28}}, kBlack);
   p.Line(15, 1, 1, 27, kBlack);
   p.Line(16, 2, 2, 28, kBlack);
@@ -101,11 +108,8 @@ void Stop(Painter& p) {
       },
       InkSet({15}));
   p.FillPolygon(
-      octagon(12.6),
-      [](int x, int y) {
-        return Blend(Colour{255, 40, 40}, Colour{150, 0, 0}, ((x - 6.0) + (y - 6.0)) / 36.0);
-      },
-      InkSet({1, 9}));
+      octagon(12.6), [](int x, int y) { return PaletteColour(x + y > 44 ? kDarkRed : kRed); },
+      InkSet({kDarkRed, kRed}));
   // "STOP" in letters of 3 x 5 pixels.
   static const char* const kLetters[4][5] = {{"###", "#..", "###", "..#", "###"},
                                              {"###", ".#.", ".#.", ".#.", ".#."},
@@ -124,7 +128,7 @@ void Error(Painter& p) {
         return Colour{125, 125, 125};
       },
       InkSet({8}));
-  Disc(p, {255, 70, 60}, {130, 0, 0}, InkSet({1, 9, 15}));
+  Disc(p, kRed, kDarkRed);
   // A white cross, three pixels thick, with a dark edge below it.
   for (int i = 9; i <= 22; ++i) {
     for (int d = -1; d <= 1; ++d) {

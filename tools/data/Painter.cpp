@@ -44,7 +44,9 @@ const Painter::Mix& Painter::MixFor(const Colour& colour, Inks inks) {
       if (!(inks >> b & 1)) continue;
       const Colour ca = PaletteColour(a), cb = PaletteColour(b);
       const double spread = Distance(ca, cb);
-      for (int level = 0; level <= 16; ++level) {
+      // Even levels only: their patterns are regular, so gradients show as
+      // calm bands.
+      for (int level = 0; level <= 16; level += 2) {
         const double t = level / 16.0;
         const double error = Distance(colour, Blend(ca, cb, t)) + kGrainPenalty * spread * t * (1 - t);
         if (error < best_error) {

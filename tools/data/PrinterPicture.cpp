@@ -52,12 +52,11 @@ void Base(Painter& p) {
   // The front face, rounded at its lower corners, lighter at the top where
   // the light falls on it and darker towards the desk.
   const int left = 14, right = 250, top = 137, bottom = 194;
-  const Shader face = [&](int x, int y) {
+  const Shader face = [&](int, int y) {
     // A bright band where the face turns to the light, an even face, and
     // shade where it turns under towards the desk.
-    Colour c = y < top + 7 ? Blend(kCaseLight, kCase, (y - top) / 7.0)
-                           : Blend(kCase, kCaseDark, std::max(0.0, (y - bottom + 16.0) / 16.0));
-    return Blend(c, kCaseDeep, std::max(0.0, (x - 215.0) / 160.0));
+    return y < top + 7 ? Blend(kCaseLight, kCase, (y - top) / 7.0)
+                       : Blend(kCase, kCaseDark, std::max(0.0, (y - bottom + 16.0) / 16.0));
   };
   p.FillRect(left, top, right, bottom - 6, face, kCaseInks);
   p.FillPolygon({{left, bottom - 6.0},
@@ -155,11 +154,12 @@ double PaperRight(double y) { return 204 - 10 * (100 - y) / 96; }
 void Paper(Painter& p) {
   const int top = 4, exit = 100;
   // The sheet, each fan-fold page tilted a little differently so that the
-  // folds show.
-  const Shader sheet = [&](int x, int y) {
+  // folds show, and turning away from the light where it bends back at the
+  // top.
+  const Shader sheet = [&](int, int y) {
     const double fold = std::fmod(y - top + 200, 46.0) / 46.0;
-    Colour c = Blend(kPaper, kPaperShade, 0.15 + 0.45 * fold);
-    return Blend(c, kPaperShade, std::max(0.0, (x - 150.0) / 120.0));
+    const Colour c = Blend(kPaper, kPaperShade, 0.1 + 0.5 * fold);
+    return Blend(Colour{150, 150, 150}, c, (y - top) / 9.0);
   };
   p.FillPolygon({{PaperLeft(top), double(top)},
                  {PaperRight(top), double(top)},
@@ -237,11 +237,7 @@ void TopCover(Painter& p) {
                                   {CaseRight(kTopFront), kTopFront},
                                   {CaseLeft(kTopFront), kTopFront}};
   p.FillPolygon(
-      top,
-      [](int x, int y) {
-        Colour c = Blend(kCoverDark, kCoverLight, (y - kTopBack) / (kTopFront - kTopBack));
-        return Blend(c, kCoverDark, std::max(0.0, (x - 170.0) / 160.0));
-      },
+      top, [](int, int y) { return Blend(kCoverDark, kCoverLight, (y - kTopBack) / (kTopFront - kTopBack)); },
       kCaseInks);
   p.Outline(top, kDarkGrey);
   p.Line(static_cast<int>(CaseLeft(kTopBack)) + 1, kTopBack + 1, static_cast<int>(CaseRight(kTopBack)) - 1,

@@ -1,0 +1,177 @@
+// The screen store's file tier when its directory fails it: a TEMP that is
+// not a directory, a disk that fills up, a symbolic link at a store file's
+// name. The window still opens and closes, the link's target is untouched,
+// and no store file outlives the kernel, however the run ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/support/TestKernel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TestKernel;
+using testing_support::TestOptions;
+
+// No extended or expanded memory and too little conventional memory: every
+// saved area goes to files.
+TestOptions FilesOnly() {
+  TestOptions options;
+  options.memory = {0, 0, 1000};
+  return options;
+}
+
+void OpenDialogSizedWindow(vexo::Kernel& k) {
+  vexo::WindowRequest& w = k.windows.request;
+  w.WinLeft = 64;
+  w.WinTop = 80;
+  w.WinRight = 584;
+  w.WinBottom = 356;
+  w.WinTitle = "Store";
+  ASSERT_EQ(vexo::OpenWindow(k), 0);
+}
+
+int StoreFilesIn(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("~S", 0) == 0 && !entry.is_symlink()) ++count;
+  }
+  return count;
+}
+
+// Lets a write past the limit fail with EFBIG instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+struct FaultCase {
+  const char* name;
+  // Prepares the TMP folder of drive C.
+  std::function<void(const fs::path& tmp)> prepare;
+  bool limit_file_size = false;
+};
+
+class StoreFileFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(StoreFileFaults, WindowOpensAndClosesAndNothingIsLeftBehind) {
+  TestKernel t(FilesOnly());
+  const fs::path tmp = t.drive_c.path() / "TMP";
+  fs::create_directory(tmp);
+  GetParam().prepare(tmp);
+  t.environment.values["TEMP"] = "C:\\TMP";
+  t.Start();
+  {
+    std::optional<FileSizeLimit> limit;
+    if (GetParam().limit_file_size) limit.emplace(1000);
+    OpenDialogSizedWindow(t.k);
+  }
+  EXPECT_EQ(t.k.windows.CurrentWindow, 1);
+  EXPECT_EQ(t.k.store.StoreDepth, 1);
+  EXPECT_EQ(StoreFilesIn(t.drive_c.path()), 0) << "a level that could not be saved keeps no files";
+  vexo::CloseWindow(t.k);
+  EXPECT_EQ(t.k.windows.CurrentWindow, 0);
+  EXPECT_EQ(t.k.store.StoreDepth, 0);
+  EXPECT_EQ(StoreFilesIn(t.drive_c.path()), 0);
+}
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reliability, StoreFileFaults,
+    ::testing::Values(
+        FaultCase{"TempIsAFile",
+                  [](const fs::path& tmp) {
+                    fs::remove(tmp);
+                    std::ofstream(tmp) << "not a folder";
+                  }},
+        FaultCase{"DiskFillsUp", [](const fs::path&) {}, true},
+        FaultCase{"LinkAtAStoreFileName",
+                  [](const fs::path& tmp) {
+                    std::ofstream(tmp.parent_path() / "TARGET.TXT") << "keep me";
+                    fs::create_symlink(tmp.parent_path() / "TARGET.TXT", tmp / "~S1-3.SCR");
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoreFileFaults, LinkTargetIsUntouched) {
+  TestKernel t(FilesOnly());
+  const fs::path tmp = t.drive_c.path() / "TMP";
+  fs::create_directory(tmp);
+  std::ofstream(t.drive_c.path() / "TARGET.TXT") << "keep me";
+  fs::create_symlink(t.drive_c.path() / "TARGET.TXT", tmp / "~S1-1.SCR");
+  t.environment.values["TEMP"] = "C:\\TMP";
+  t.Start();
+  OpenDialogSizedWindow(t.k);
+  vexo::CloseWindow(t.k);
+  EXPECT_EQ(Contents(t.drive_c.path() / "TARGET.TXT"), "keep me");
+  EXPECT_TRUE(fs::is_symlink(tmp / "~S1-1.SCR"));
+}
+
+// Two windows saved in files, then the run ends while they are open.
+TEST(StoreFileFaults, NoStoreFileOutlivesTheKernelOnAnyEnd) {
+  struct End {
+    const char* name;
+    std::vector<platform::headless::Step> script;
+    std::function<void(vexo::Kernel&)> run;
+  };
+  const std::vector<End> ends = {
+      {"the unrecoverable-error report", {testing_support::KeyChar('\r')},
+       [](vexo::Kernel& k) {
+         k.ErrorNumber = 25;
+         vexo::ErrorMessageBox(k, 25, "", "");
+       }},
+      {"the script running out", {},
+       [](vexo::Kernel& k) {
+         int16_t x, y, buttons;
+         for (;;) vexo::ReadMouse(k, x, y, buttons);
+       }},
+  };
+  for (const End& end : ends) {
+    testing_support::TempDir temp;
+    TestOptions options = FilesOnly();
+    options.script = end.script;
+    options.more_drives = {{'T', temp.path().string()}};
+    {
+      TestKernel t(options);
+      t.environment.values["TEMP"] = "T:\\";
+      t.Start();
+      OpenDialogSizedWindow(t.k);
+      OpenDialogSizedWindow(t.k);
+      ASSERT_EQ(StoreFilesIn(temp.path()), 8) << end.name;
+      try {
+        end.run(t.k);
+        ADD_FAILURE() << end.name << " returned";
+      } catch (const vexo::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 1) << end.name;
+      } catch (const platform::ScriptExhausted&) {
+      }
+    }
+    EXPECT_EQ(StoreFilesIn(temp.path()), 0) << end.name;
+  }
+}
+
+}  // namespace
