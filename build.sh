@@ -5,7 +5,7 @@ set -e
 cd "$(dirname "$0")"
 
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev \
-console-data xvfb xauth python3 python3-pil libstb-dev clang libclang-rt-14-dev"
+console-data xvfb xauth libxtst6 python3 python3-pil libstb-dev clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
@@ -50,8 +50,10 @@ case "${1:-run}" in
     fi
     ;;
   bench)
+    # The kernel benchmarks and the process figures, then the table of
+    # every figure against its baseline and target.
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-    "$BUILD-bench/bench/run-benchmarks"
+    /usr/bin/python3 bench/table.py "$BUILD-bench"
     ;;
   *)
     echo "usage: ./build.sh [run|test|bench]" >&2

@@ -12,6 +12,8 @@ namespace {
 constexpr int kIdleReadsBeforeWait = 4;
 // The shortest time between two presented frames (about 60 a second).
 constexpr uint64_t kFrameMs = 16;
+// The longest wait when the program is not watching the clock.
+constexpr int kLongestWaitMs = 500;
 // Button changes kept for the program when it does not read the mouse.
 constexpr size_t kMaxButtonChanges = 64;
 
@@ -143,6 +145,7 @@ bool Machine::AltHeld() {
 }
 
 uint32_t Machine::Ticks() {
+  watching_clock_ = true;
   Service(false);
   return clock_.Ticks();
 }
@@ -229,8 +232,10 @@ void Machine::PresentIfDue(bool before_wait) {
 void Machine::WaitForEvent() {
   PresentIfDue(true);
   speaker_.CloseWhenQuiet();
-  // Wake for the next clock tick, and for a frame the rate limit held back.
-  int timeout = clock_.MillisecondsToNextTick();
+  // Wake for the next clock tick when the program watches the clock, and
+  // for a frame the rate limit held back.
+  int timeout = watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs;
+  watching_clock_ = false;
   const uint64_t now = SDL_GetTicks64();
   if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
     timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));

@@ -7,8 +7,8 @@
 // The machine never spins. Every input or clock read pumps the event queue
 // and presents the screen when it changed (at most about 60 times a second);
 // after a few reads in a row that found nothing new, a read waits on the
-// event queue until an event arrives, the next clock tick is due or a frame
-// held back by the rate limit is due.
+// event queue until an event arrives, a frame held back by the rate limit is
+// due, or (while the program reads the clock) the next clock tick is due.
 #pragma once
 
 #include <SDL.h>
@@ -249,6 +249,7 @@ class Machine final : public Display,
   bool quit_ = false;
   bool exposed_ = false;
   int idle_reads_ = 0;
+  bool watching_clock_ = false;  // the clock was read since the last wait
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -7,6 +9,15 @@ namespace {
 constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
 // Room left for the window's title bar when judging whether a scale fits.
 constexpr int kTitleBarAllowance = 48;
+
+// The video drivers that show a window to a person. SDL would fall back on
+// its offscreen and dummy drivers, which show nothing; those stay available
+// when SDL_VIDEODRIVER names them. Wayland is tried only where a session
+// could have one, so that a console without any display stays quiet.
+void ChooseVideoDrivers() {
+  const bool wayland_session = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_session ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
 
 int DefaultScale() {
   SDL_Rect usable;
@@ -28,6 +39,7 @@ bool Window::Open(const Options& options) {
   // A dialog program should not switch a desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_ = true;
   if (SDL_GetNumVideoDisplays() < 1) return false;

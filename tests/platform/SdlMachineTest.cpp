@@ -4,14 +4,30 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/sdl/Sdl.h"
 #include "tests/platform/Xvfb.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
 using platform::sdl::Machine;
 using platform_tests::Xvfb;
+
+// SDL video's system libraries (D-Bus, X11 and its extensions, loaded and
+// unloaded at run time) keep a few blocks to the end of the process: the
+// leak checker leaves what is allocated while a window test runs alone.
+class LeakCheckPause {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+#endif
+};
 
 uint32_t Argb(platform::Rgb6 c) {
   return 0xFF000000u | platform::DacTo8(c.r) << 16 | platform::DacTo8(c.g) << 8 | platform::DacTo8(c.b);
@@ -28,6 +44,7 @@ bool ReadUntilPresented(Machine& m, int presents) {
 
 class SdlMachineTest : public testing::Test {
  protected:
+  LeakCheckPause pause_;
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
@@ -82,6 +99,8 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   EXPECT_EQ(m.PresentedPixels()[50 * 640 + 100], Argb({63, 63, 63}));  // the pointer
   EXPECT_EQ(m.PresentedPixels()[50 * 640 + 101], Argb({10, 20, 30}));
   EXPECT_EQ(m.PresentedPixels()[479 * 640 + 639], Argb({10, 20, 30}));
+
+  m.Tone(880, 10);  // the dummy audio driver plays it
 
   // Nothing changed: no frame; a pixel changed: one more.
   const int presents = m.Presents();
@@ -145,6 +164,16 @@ TEST_F(SdlMachineTest, MouseThroughTheScaleWithEveryPressAndRelease) {
     EXPECT_EQ(y, 100);
   }
 
+  // In a larger window the screen keeps its whole-number scale, centred
+  // between black bars: 1500 x 1000 holds it twice, 110 and 20 pixels in.
+  SDL_SetWindowSize(SDL_GetWindowFromID(m.WindowId()), 1500, 1000);
+  const auto resized = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < resized) m.Ticks();
+  PushMouse(m, SDL_MOUSEMOTION, 110 + 2 * 40 + 1, 20 + 2 * 30 + 1);
+  m.Read(x, y, buttons);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+
   // The range confines the pointer.
   m.SetHorizontalRange(0, 120);
   m.SetVerticalRange(60, 80);
@@ -190,9 +219,12 @@ TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {
 }
 
 TEST(SdlMachineWithoutDisplay, ProbeAnswersZeroAndTonesAreSilent) {
+  [[maybe_unused]] LeakCheckPause pause;
+  if (std::filesystem::exists("/dev/dri"))
+    GTEST_SKIP() << "a DRM device could show the screen on the console";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("SDL_VIDEODRIVER");
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Machine m;
   EXPECT_EQ(m.ProbeFlags(), 0);

@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""The process figures of dmpsetup, each against a baseline measured in the
+same run: start-up headless and under SDL, CPU while the dialog waits, a key
+press to its changed frame on the screen, and peak memory.
+
+SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
+1280 x 960 at scale 2, the default on such a screen). Frames are observed
+through the present log (bench/process/PresentLog.cpp) loaded with
+LD_PRELOAD into both the program and the bare SDL window it is measured
+against; keys are typed through the X server's XTEST extension, so a key
+press travels the whole way a real one does: X server, SDL's event queue,
+the wait of the SDL backend, the kernel, conversion, upload and present.
+
+    process_figures.py BENCH_BUILD_DIR [--json FILE]
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SCALE = 2
+WINDOW = (640 * SCALE, 480 * SCALE)
+SCREEN = (1280, 1024)
+STARTS = 9  # runs of each start-up figure; the median is taken
+IDLE_SECONDS = 10
+KEY_PRESSES = 20
+SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def now_ns():
+    return time.monotonic_ns()  # CLOCK_MONOTONIC, as the present log
+
+
+class Xvfb:
+    """A virtual X display of its own, found through -displayfd."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+
+class XInput:
+    """The pointer and keyboard of an X display through XTEST."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.x11.XFlush(self.dpy)
+
+    def key(self, name, down):
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.dpy)
+
+
+class Run:
+    """One process: its start time, its present log, its end."""
+
+    def __init__(self, command, env=None, present_log=None):
+        self.env = dict(os.environ, **(env or {}))
+        self.log_path = None
+        if present_log:
+            handle, self.log_path = tempfile.mkstemp(prefix="present-", suffix=".log")
+            os.close(handle)
+            self.env.update(LD_PRELOAD=present_log, DMPSETUP_PRESENT_LOG=self.log_path)
+        self.start = now_ns()
+        self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        self.status = None
+        self.peak_kb = None
+
+    def presents(self):
+        """(nanoseconds, uploads, hash) of every frame presented so far."""
+        with open(self.log_path) as log:
+            return [(int(t), int(u), h) for _, t, u, h in (line.split() for line in log if line.strip())]
+
+    def settled(self, deadline_seconds=10):
+        """Waits until no frame has come for SETTLE_SECONDS; the frames."""
+        end = time.monotonic() + deadline_seconds
+        count, since = -1, time.monotonic()
+        while time.monotonic() < end:
+            if self.process.poll() is not None:
+                raise RuntimeError("%s ended early: %s" % (self.process.args[0], self.process.stderr.read()))
+            frames = self.presents()
+            if len(frames) != count:
+                count, since = len(frames), time.monotonic()
+            elif count > 0 and time.monotonic() - since >= SETTLE_SECONDS:
+                return frames
+            time.sleep(0.02)
+        raise RuntimeError("%s never settled" % self.process.args[0])
+
+    def cpu_ticks(self):
+        fields = open("/proc/%d/stat" % self.process.pid).read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime, all threads
+
+    def status_field(self, name):
+        for line in open("/proc/%d/status" % self.process.pid):
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+        return None
+
+    def wait(self, stop=False):
+        """Ends the run (SIGTERM when stop) and keeps its status and peak RSS."""
+        if stop:
+            self.process.send_signal(signal.SIGTERM)
+        _, status, usage = os.wait4(self.process.pid, 0)
+        self.process.returncode = self.status = os.waitstatus_to_exitcode(status)
+        self.peak_kb = usage.ru_maxrss
+        if self.log_path:
+            os.unlink(self.log_path)
+        return self
+
+    def seconds_to(self, t_ns):
+        return (t_ns - self.start) / 1e9
+
+
+def first_with_hash(frames, wanted, after_ns=0):
+    return next((t for t, _, h in frames if t > after_ns and h == wanted), None)
+
+
+def headless_figures(program, scratch):
+    script = os.path.join(scratch, "empty.txt")
+    open(script, "w").close()
+    waiting, helps, peaks = [], [], []
+    for _ in range(STARTS):
+        run = Run([program, "--help"]).wait()
+        helps.append((now_ns() - run.start) / 1e9)
+        run = Run([program, "--headless", "--script", script, "--printer", os.devnull])
+        run.wait()
+        waiting.append((now_ns() - run.start) / 1e9)
+        if run.status != 3:
+            raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % run.status)
+        peaks.append(run.peak_kb)
+    return {
+        "headless_start_s": statistics.median(waiting),
+        "help_s": statistics.median(helps),
+        "headless_peak_kb": max(peaks),
+    }
+
+
+def sdl_start_figures(program, bare, present_log, display):
+    env = {"DISPLAY": display}
+    x = XInput(display)
+    dialog, plain = [], []
+    for _ in range(STARTS):
+        x.move(0, 0)  # off the window, so the first frames are not disturbed
+        run = Run([bare, str(WINDOW[0]), str(WINDOW[1])], env, present_log)
+        frames = run.settled()
+        plain.append(run.seconds_to(frames[0][0]))
+        run.wait(stop=True)
+        run = Run([program, "--scale", str(SCALE), "--printer", os.devnull], env, present_log)
+        frames = run.settled()
+        # The dialog's first frame: the first that shows what it then waits with.
+        dialog.append(run.seconds_to(first_with_hash(frames, frames[-1][2])))
+        run.wait(stop=True)
+    x.close()
+    return {"sdl_start_s": statistics.median(dialog), "bare_start_s": statistics.median(plain)}
+
+
+def sdl_waiting_figures(program, present_log, display):
+    """Idle CPU and frames, then key presses to their frames, in one run."""
+    env = {"DISPLAY": display}
+    x = XInput(display)
+    x.move(0, 0)
+    run = Run([program, "--scale", str(SCALE), "--printer", os.devnull], env, present_log)
+    frames = run.settled()
+    switches = run.status_field("voluntary_ctxt_switches")
+    ticks, t0 = run.cpu_ticks(), time.monotonic()
+    time.sleep(IDLE_SECONDS)
+    ticks, seconds = run.cpu_ticks() - ticks, time.monotonic() - t0
+    switches = run.status_field("voluntary_ctxt_switches") - switches
+    idle_frames = run.presents()[len(frames):]
+    figures = {
+        "idle_cpu_percent": 100.0 * ticks / CLOCK_TICKS / seconds,
+        "idle_seconds": seconds,
+        "idle_presents": len(idle_frames),
+        "idle_uploads": sum(u for _, u, _ in idle_frames),
+        "idle_wakeups_per_s": switches / seconds,
+    }
+
+    # Keys go to the window under the pointer: put it over the desk-top at
+    # screen pixel (20, 20), then let that frame settle.
+    left, top = (SCREEN[0] - WINDOW[0]) // 2, (SCREEN[1] - WINDOW[1]) // 2
+    x.move(left + 20 * SCALE, top + 20 * SCALE)
+    run.settled()
+    latencies, unchanged = [], 0
+    for _ in range(KEY_PRESSES):
+        pressed = now_ns()
+        x.key("Tab", True)
+        time.sleep(0.03)
+        x.key("Tab", False)
+        frames = run.settled()
+        after = [f for f in frames if f[0] > pressed]
+        if not after:
+            unchanged += 1
+            continue
+        shown = first_with_hash(after, after[-1][2], pressed)
+        latencies.append((shown - pressed) / 1e9)
+    run.wait(stop=True)
+    x.close()
+    if not latencies:
+        raise RuntimeError("no key press changed the screen")
+    figures.update({
+        "key_latency_median_s": statistics.median(latencies),
+        "key_latency_max_s": max(latencies),
+        "key_presses": len(latencies),
+        "key_presses_unchanged": unchanged,
+    })
+    return figures
+
+
+def sdl_memory_figures(program, bare, display):
+    env = {"DISPLAY": display}
+    peaks = {}
+    for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1])]),
+                          ("sdl", [program, "--scale", str(SCALE), "--printer", os.devnull])):
+        run = Run(command, env)
+        time.sleep(2)  # well past the first frame: waiting
+        if run.process.poll() is not None:
+            raise RuntimeError("%s ended early" % command[0])
+        peaks[name + "_peak_kb"] = run.status_field("VmHWM")
+        run.wait(stop=True)
+    return peaks
+
+
+def measure(build_dir):
+    program = os.path.join(build_dir, "app", "dmpsetup")
+    bare = os.path.join(build_dir, "bench", "bare-window")
+    present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
+    with tempfile.TemporaryDirectory() as scratch:
+        figures = headless_figures(program, scratch)
+    with Xvfb() as xvfb:
+        figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
+        figures.update(sdl_waiting_figures(program, present_log, xvfb.display))
+        figures.update(sdl_memory_figures(program, bare, xvfb.display))
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("--json", help="write the figures to this file")
+    args = parser.parse_args()
+    figures = measure(args.build_dir)
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump(figures, out, indent=1)
+    for name, value in figures.items():
+        print("%-24s %s" % (name, value))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""Runs the benchmarks and the process figures of a bench build and prints
+the table of every figure against its baseline and target.
+
+    table.py BENCH_BUILD_DIR [--kernel-only] [--markdown FILE]
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+import process_figures
+
+REPETITIONS = 3  # of each benchmark; the median is reported
+FRAME_S = 1 / 60
+
+
+def run_benchmarks(build_dir):
+    """The median of every counter of every benchmark, by benchmark name."""
+    out = os.path.join(build_dir, "benchmarks.json")
+    subprocess.run([os.path.join(build_dir, "bench", "run-benchmarks"),
+                    "--benchmark_repetitions=%d" % REPETITIONS, "--benchmark_report_aggregates_only=true",
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True)
+    with open(out) as results:
+        benchmarks = json.load(results)["benchmarks"]
+    medians = {}
+    for b in benchmarks:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"].split("/")[0]] = b
+        if b.get("error_occurred"):
+            medians[b["run_name"].split("/")[0]] = {"error": b.get("error_message", "failed")}
+    return medians
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, what, baseline, target, measured, met):
+        verdict = "n/a" if met is None else ("met" if met else "NOT MET")
+        self.rows.append((what, baseline, target, measured, verdict))
+
+    def markdown(self):
+        lines = ["| what | baseline in the same run | target | measured | |", "|---|---|---|---|---|"]
+        lines += ["| %s |" % " | ".join(row) for row in self.rows]
+        return "\n".join(lines)
+
+
+def counter(bench, name, key):
+    b = bench.get(name)
+    if b is None or "error" in b or key not in b:
+        return None
+    return b[key]
+
+
+def ratio_row(table, bench, what, baseline, name, key, limit, at_least_as_fast=False):
+    value = counter(bench, name, key)
+    if value is None:
+        table.add(what, baseline, describe_limit(limit, at_least_as_fast), "not measured (%s)" % name, False)
+        return
+    met = value <= limit
+    table.add(what, baseline, describe_limit(limit, at_least_as_fast), "%.2fx" % value, met)
+
+
+def describe_limit(limit, at_least_as_fast):
+    return "at least as fast (at most 1.00x)" if at_least_as_fast else "at most %gx" % limit
+
+
+def kernel_rows(table, bench):
+    ratio_row(table, bench, "full-screen filled box (4 planes x 38,400 bytes)", "`memset` of the same bytes",
+              "FullScreenFilledBox", "x_memset", 3)
+    ratio_row(table, bench, "presenting a changed full frame: planes through the palette to 32-bit pixels, "
+              "pointer composed", "`memcpy` of the 1,228,800-byte output", "ChangedFullFrame", "x_memcpy", 2)
+    conversions = counter(bench, "UnchangedFrame", "conversions")
+    presents = counter(bench, "UnchangedFrameThroughSdl", "presents")
+    reads = counter(bench, "UnchangedFrameThroughSdl", "reads")
+    check = counter(bench, "UnchangedFrame", "x_memcmp")
+    if conversions is None or presents is None:
+        table.add("presenting an unchanged frame", "nothing to do", "no conversion, no upload", "not measured",
+                  False)
+    else:
+        table.add("presenting an unchanged frame", "nothing to do", "no conversion, no upload",
+                  "%d conversions; %d uploads or presents in %d reads of the SDL machine; the check costs "
+                  "%.2fx a `memcmp` of the page" % (conversions, presents, reads, check),
+                  conversions == 0 and presents == 0)
+    for tier, name in (("extended memory", "StoreExtended"), ("expanded memory", "StoreExpanded"),
+                       ("conventional memory", "StoreConventional")):
+        ratio_row(table, bench, "dialog area saved and restored through the screen store: " + tier,
+                  "`memcpy` of the same bytes", name, "x_memcpy", 4)
+    files = counter(bench, "StoreFiles", "x_memcpy")
+    table.add("dialog area saved and restored through the screen store: files", "`memcpy` of the same bytes",
+              "none (not a memory tier)", "not measured" if files is None else "%.1fx" % files, None)
+    for what, name in (("GIF decoded onto the screen (640 x 480)", "GifOntoScreen"),
+                       ("4-bit BMP decoded onto the screen (640 x 480)", "Bmp4OntoScreen")):
+        ratio_row(table, bench, what, "stb_image decoding the same file", name, "x_stb_image", 1, True)
+    ratio_row(table, bench, "PCX decoded onto the screen (640 x 480, 4 planes)",
+              "stb_image decoding the same picture as an uncompressed 4-bit BMP", "PcxOntoScreenAgainstBmp", "x_stb_image",
+              1, True)
+    for what, name, unit in (("seven 640 x 480 windows stacked and popped", "SevenWindowsStackedAndPopped",
+                              "pixel, against 320 x 240 windows"),
+                             ("255 hot spots hit-tested per poll", "HotSpotsHitTested", "entry, against 64"),
+                             ("full-screen flood fill", "FullScreenFloodFill", "pixel, against a quarter screen"),
+                             ("1536-pixel-wide GIF", "WideGif", "pixel, against 768 wide")):
+        value = counter(bench, name, "per_unit_x_smaller")
+        table.add("scale: " + what, "the same at a smaller size", "linear: cost per unit at most about 1x",
+                  "not measured" if value is None else "%.2fx per %s" % (value, unit),
+                  None if value is None else value <= 1.15)
+
+
+def process_rows(table, p):
+    extra = p["headless_start_s"] - p["help_s"]
+    table.add("start to the dialog drawn and waiting, headless", "the same binary with `--help`",
+              "under 20 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
+                  extra * 1e3, p["headless_start_s"] * 1e3, p["help_s"] * 1e3), extra < 0.020)
+    extra = p["sdl_start_s"] - p["bare_start_s"]
+    table.add("start to the dialog's first presented frame, SDL under Xvfb",
+              "a bare SDL window created and presented once", "under 50 ms more",
+              "%.1f ms more (%.1f ms against %.1f ms)" % (extra * 1e3, p["sdl_start_s"] * 1e3,
+                                                         p["bare_start_s"] * 1e3), extra < 0.050)
+    table.add("CPU while the dialog waits, SDL under Xvfb, %d s" % round(p["idle_seconds"]), "one core",
+              "under 1%", "%.2f%% (%d frames presented, %d uploads, %.0f wake-ups a second)" % (
+                  p["idle_cpu_percent"], p["idle_presents"], p["idle_uploads"], p["idle_wakeups_per_s"]),
+              p["idle_cpu_percent"] < 1.0)
+    table.add("a key press to the changed frame presented", "one 60 Hz frame (16.7 ms)", "within one frame",
+              "median %.1f ms, at most %.1f ms over %d presses" % (
+                  p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
+              p["key_latency_max_s"] <= FRAME_S)
+    headless_mb = p["headless_peak_kb"] / 1024
+    table.add("peak memory of the waiting dialog, headless", "none", "under 16 MB", "%.1f MB" % headless_mb,
+              headless_mb < 16)
+    extra_mb = (p["sdl_peak_kb"] - p["bare_peak_kb"]) / 1024
+    table.add("peak memory of the waiting dialog, SDL", "a bare SDL window of the same size and renderer",
+              "at most 16 MB above it", "%.1f MB above (%.1f MB against %.1f MB)" % (
+                  extra_mb, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024), extra_mb <= 16)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("--kernel-only", action="store_true", help="leave out the process figures")
+    parser.add_argument("--markdown", help="also write the table to this file")
+    args = parser.parse_args()
+    table = Table()
+    kernel_rows(table, run_benchmarks(args.build_dir))
+    if not args.kernel_only:
+        print("Measuring the process figures (about a minute)...", flush=True)
+        try:
+            process_rows(table, process_figures.measure(args.build_dir))
+        except (OSError, RuntimeError) as failure:
+            table.add("process figures", "", "", "not measured: %s" % failure, False)
+    text = table.markdown()
+    print()
+    print(text)
+    if args.markdown:
+        with open(args.markdown, "w") as out:
+            out.write(text + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
