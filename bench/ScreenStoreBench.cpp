@@ -17,7 +17,8 @@ using bench_support::AgainstBaseline;
 // The dialog's window and the bytes its saved area holds: 67 bytes x 278
 // rows in each of four planes.
 constexpr int16_t kLeft = 64, kTop = 80, kRight = 584, kBottom = 356;
-constexpr std::size_t kAreaBytes = 4 * 67 * 278;
+constexpr std::size_t kPlaneShare = 67 * 278;
+constexpr std::size_t kAreaBytes = 4 * kPlaneShare;
 
 std::unique_ptr<testing_support::TestKernel> KernelWith(platform::posix::MemorySizes memory) {
   testing_support::TestOptions options;
@@ -33,8 +34,7 @@ void SaveAndRestoreDialog(benchmark::State& state, platform::posix::MemorySizes 
   const auto kernel = KernelWith(memory);
   vexo::Kernel& k = kernel->k;
   std::vector<uint8_t> copy(kAreaBytes);
-  const uint8_t* screen = vexo::Frame(k).planes[0].data();
-  uint8_t* screen_back = vexo::Frame(k).planes[1].data();
+  auto& planes = vexo::Frame(k).planes;
   AgainstBaseline(
       state, "x_memcpy",
       [&] {
@@ -42,8 +42,11 @@ void SaveAndRestoreDialog(benchmark::State& state, platform::posix::MemorySizes 
         vexo::ScreenStore(k, kLeft, kTop, kRight, kBottom, 8, -1);
       },
       [&] {
-        std::memcpy(copy.data(), screen, kAreaBytes);
-        std::memcpy(screen_back, copy.data(), kAreaBytes);
+        // The area's share of each plane, from its first row on, out and back.
+        for (int plane = 0; plane < 4; ++plane)
+          std::memcpy(copy.data() + plane * kPlaneShare, planes[plane].data() + kTop * 80, kPlaneShare);
+        for (int plane = 0; plane < 4; ++plane)
+          std::memcpy(planes[plane].data() + kTop * 80, copy.data() + plane * kPlaneShare, kPlaneShare);
       });
   vexo::ScreenStore(k, kLeft, kTop, kRight, kBottom, 8, 0);
   if (k.store.levels[1].kind != expected) state.SkipWithError("the area went to another tier");
