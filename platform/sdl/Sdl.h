@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/Platform.h"
 
@@ -55,6 +56,7 @@ class FrameTracker {
   PointerView shown_pointer_;
   int shown_height_ = 0;
   bool all_changed_ = true;
+  std::optional<ArgbRows> colours_;  // for the palette shown
   std::vector<uint32_t> pixels_;
 };
 
