@@ -9,6 +9,8 @@
 // after a few reads in a row that found nothing new, a read waits on the
 // event queue until an event arrives, a frame held back by the rate limit is
 // due, or (while the program reads the clock) the next clock tick is due.
+// The first wait after news is short and each quiet one doubles, up to half
+// a second: a program busy between an input and its drawing is not held up.
 #pragma once
 
 #include <SDL.h>
@@ -251,6 +253,7 @@ class Machine final : public Display,
   bool quit_ = false;
   bool exposed_ = false;
   int idle_reads_ = 0;
+  int quiet_wait_ms_ = 1;        // the longest the next wait may take (kFirstWaitMs after news)
   bool watching_clock_ = false;  // the clock was read since the last wait
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
