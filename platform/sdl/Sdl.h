@@ -195,10 +195,10 @@ class Machine final : public Display,
   void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
   void Move(int x, int y) override;
-  void SetHorizontalRange(int left, int right) override;
-  void SetVerticalRange(int top, int bottom) override;
-  void SetShape(const PointerShape& shape) override { pointer_.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.visible = visible; }
+  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
+  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
+  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
+  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -235,7 +235,6 @@ class Machine final : public Display,
   void ButtonChanged(int logical_x, int logical_y, int bit, bool down);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
-  void Clamp();
 
   Options options_;
   Window window_;
@@ -258,8 +257,7 @@ class Machine final : public Display,
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 
-  PointerView pointer_;
-  int range_left_ = 0, range_right_ = kScreenWidth - 1, range_top_ = 0, range_bottom_ = 479;
+  PointerState pointer_;
   // Button states not yet reported, each with the position it happened at:
   // every press and release reaches the program even when both arrive
   // between two reads.
