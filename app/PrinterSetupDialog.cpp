@@ -214,9 +214,7 @@ int16_t PrinterSetupDialog(vexo::Kernel& k) {
     RunDialog(k);
   } catch (const vexo::RuntimeError& error) {
     k.ErrorNumber = error.number;
-    int16_t code = error.number;
-    std::string message, position;
-    vexo::ErrorMessageBox(k, code, message, position);
+    vexo::ErrorMessageBox(k, error.number, "", "");
   }
   return 0;
 }

@@ -75,25 +75,22 @@ TEST_F(GifTest, ImagesReachingTheScreenEdgeAreCutAtIt) {
   EXPECT_EQ(Pixel(0, 0), image.At(10, 5));
 }
 
-Bytes Header(int table_bits, bool global_table = true) {
-  Bytes out{
-      'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, static_cast<uint8_t>((global_table ? 0x80 : 0) | table_bits),
-      0,   0};
-  if (global_table) out.resize(out.size() + 3 * (2 << table_bits), 0x40);
+Bytes With(const Bytes& head, const Bytes& rest) {
+  Bytes out;
+  out.reserve(head.size() + rest.size());
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
 
-Bytes With(Bytes head, const Bytes& rest) {
-  head.insert(head.end(), rest.begin(), rest.end());
-  return head;
+Bytes Header(int table_bits, bool global_table = true) {
+  const uint8_t flags = static_cast<uint8_t>((global_table ? 0x80 : 0) | table_bits);
+  return With({'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, flags, 0, 0},
+              Bytes(global_table ? 3 * (2 << table_bits) : 0, 0x40));
 }
 
 // A 4 x 1 image descriptor at (0, 0) with the given flags, then 2-bit LZW.
-Bytes Image(uint8_t flags, const Bytes& lzw) {
-  Bytes out{0x2C, 0, 0, 0, 0, 4, 0, 1, 0, flags, 2};
-  out.insert(out.end(), lzw.begin(), lzw.end());
-  return out;
-}
+Bytes Image(uint8_t flags, const Bytes& lzw) { return With({0x2C, 0, 0, 0, 0, 4, 0, 1, 0, flags, 2}, lzw); }
 
 // Pixels 1 2 3 0: clear (4), 1, 2, 3 in 3 bits; the table then reaches 8
 // entries, so 0 and the end (5) follow in 4 bits; packed from bit 0 up.

@@ -201,7 +201,10 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   EXPECT_EQ(expected[240 * 640 + 320], 0u);
   EXPECT_EQ(expected[242 * 640 + 321], 0xFFFFFFu);
 
-  Program window({});
+  // Under the leak checker, SDL video's system libraries keep blocks to the
+  // end of the process (see the window tests); the program's own status counts.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  Program window({}, {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   Display* x_display = XOpenDisplay(xvfb.display().c_str());
   ASSERT_NE(x_display, nullptr);
   std::vector<uint32_t> shown;

@@ -100,6 +100,8 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   EXPECT_EQ(m.PresentedPixels()[50 * 640 + 101], Argb({10, 20, 30}));
   EXPECT_EQ(m.PresentedPixels()[479 * 640 + 639], Argb({10, 20, 30}));
 
+  m.Tone(880, 10);  // the dummy audio driver plays it
+
   // Nothing changed: no frame; a pixel changed: one more.
   const int presents = m.Presents();
   for (int i = 0; i < 12; ++i) m.Ticks();
@@ -161,6 +163,16 @@ TEST_F(SdlMachineTest, MouseThroughTheScaleWithEveryPressAndRelease) {
     EXPECT_EQ(x, 150);
     EXPECT_EQ(y, 100);
   }
+
+  // In a larger window the screen keeps its whole-number scale, centred
+  // between black bars: 1500 x 1000 holds it twice, 110 and 20 pixels in.
+  SDL_SetWindowSize(SDL_GetWindowFromID(m.WindowId()), 1500, 1000);
+  const auto resized = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < resized) m.Ticks();
+  PushMouse(m, SDL_MOUSEMOTION, 110 + 2 * 40 + 1, 20 + 2 * 30 + 1);
+  m.Read(x, y, buttons);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
 
   // The range confines the pointer.
   m.SetHorizontalRange(0, 120);

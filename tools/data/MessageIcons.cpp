@@ -16,10 +16,6 @@ constexpr int kKey = 13;  // magenta: no icon uses it
 constexpr int kBlack = 0, kDarkRed = 1, kDarkYellow = 3, kDarkBlue = 4, kRed = 9, kYellow = 11, kBlue = 12;
 constexpr int kWhite = 15;
 
-Colour PaletteColour(int index) {
-  const picture_writers::Rgb c = picture_writers::KernelPalette()[index];
-  return {double(c.r), double(c.g), double(c.b)};
-}
 
 // A disc lit from the upper left: its face in one colour, a crescent of
 // shade on the lower right, a small glint at the upper left.

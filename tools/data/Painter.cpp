@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-Colour PaletteColour(int index) {
-  const picture_writers::Rgb c = picture_writers::KernelPalette()[index];
-  return {double(c.r), double(c.g), double(c.b)};
-}
-
 // Squared difference weighted by how much each primary adds to brightness.
 double Distance(const Colour& a, const Colour& b) {
   const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -23,6 +18,11 @@ double Distance(const Colour& a, const Colour& b) {
 }
 
 }  // namespace
+
+Colour PaletteColour(int index) {
+  const picture_writers::Rgb c = picture_writers::KernelPalette()[index];
+  return {double(c.r), double(c.g), double(c.b)};
+}
 
 Colour Blend(const Colour& a, const Colour& b, double t) {
   t = std::clamp(t, 0.0, 1.0);

@@ -16,6 +16,8 @@ struct Colour {
   double r = 0, g = 0, b = 0;
 };
 Colour Blend(const Colour& a, const Colour& b, double t);
+// The colour a palette index shows in the kernel palette.
+Colour PaletteColour(int index);
 
 // A set of palette colours, bit i for colour index i.
 using Inks = uint16_t;

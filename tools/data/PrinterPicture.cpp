@@ -21,7 +21,7 @@ const Inks kSmokeInks = InkSet({0, 3, 8, 7});
 
 const Colour kCaseLight{228, 227, 220}, kCase{184, 184, 160}, kCaseDark{158, 158, 150};
 const Colour kCaseDeep{112, 112, 104};
-const Colour kCoverLight{178, 174, 150}, kCover{158, 154, 132}, kCoverDark{128, 125, 106};
+const Colour kCoverLight{178, 174, 150}, kCoverDark{128, 125, 106};
 const Colour kPaper{255, 255, 252}, kPaperShade{214, 214, 212};
 
 Shader Flat(Colour c) {
