@@ -14,6 +14,10 @@ constexpr int kIdleReadsBeforeWait = 4;
 constexpr uint64_t kFrameMs = 16;
 // The longest wait when the program is not watching the clock.
 constexpr int kLongestWaitMs = 500;
+// Reads that find nothing are also what a program makes on its way from an
+// input to what it draws for it, so the waits after news start at a
+// millisecond and double from wait to wait.
+constexpr int kFirstWaitMs = 1;
 // Button changes kept for the program when it does not read the mouse.
 constexpr size_t kMaxButtonChanges = 64;
 
@@ -159,6 +163,7 @@ void Machine::Service(bool news) {
   PresentIfDue(false);
   if (news || !keys_.empty() || !button_changes_.empty()) {
     idle_reads_ = 0;
+    quiet_wait_ms_ = kFirstWaitMs;
     return;
   }
   if (++idle_reads_ < kIdleReadsBeforeWait) return;
@@ -234,13 +239,13 @@ void Machine::WaitForEvent() {
   speaker_.CloseWhenQuiet();
   // Wake for the next clock tick when the program watches the clock, and
   // for a frame the rate limit held back.
-  int timeout = watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs;
+  int timeout = std::min(quiet_wait_ms_, watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs);
   watching_clock_ = false;
   const uint64_t now = SDL_GetTicks64();
   if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
     timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
   SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
-  if (Pump()) idle_reads_ = 0;
+  quiet_wait_ms_ = Pump() ? kFirstWaitMs : std::min(2 * quiet_wait_ms_, kLongestWaitMs);
   PresentIfDue(false);
 }
 

@@ -9,6 +9,8 @@
 // after a few reads in a row that found nothing new, a read waits on the
 // event queue until an event arrives, a frame held back by the rate limit is
 // due, or (while the program reads the clock) the next clock tick is due.
+// The first wait after news is short and each quiet one doubles, up to half
+// a second: a program busy between an input and its drawing is not held up.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/Platform.h"
 
@@ -55,6 +58,7 @@ class FrameTracker {
   PointerView shown_pointer_;
   int shown_height_ = 0;
   bool all_changed_ = true;
+  std::optional<ArgbRows> colours_;  // for the palette shown
   std::vector<uint32_t> pixels_;
 };
 
@@ -249,6 +253,7 @@ class Machine final : public Display,
   bool quit_ = false;
   bool exposed_ = false;
   int idle_reads_ = 0;
+  int quiet_wait_ms_ = 1;        // the longest the next wait may take (kFirstWaitMs after news)
   bool watching_clock_ = false;  // the clock was read since the last wait
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
