@@ -47,6 +47,38 @@ std::vector<uint8_t> VisibleIndices(const FrameBuffer& frame, int height) {
   return out;
 }
 
+void PointerState::Reset(int height) {
+  view.visible = false;
+  left_ = 0;
+  right_ = kScreenWidth - 1;
+  top_ = 0;
+  bottom_ = height - 1;
+  MoveTo(kScreenWidth / 2, height / 2);
+}
+
+void PointerState::MoveTo(int x, int y) {
+  Confine(x, y);
+  view.x = x;
+  view.y = y;
+}
+
+void PointerState::SetHorizontalRange(int left, int right) {
+  left_ = std::min(left, right);
+  right_ = std::max(left, right);
+  MoveTo(view.x, view.y);
+}
+
+void PointerState::SetVerticalRange(int top, int bottom) {
+  top_ = std::min(top, bottom);
+  bottom_ = std::max(top, bottom);
+  MoveTo(view.x, view.y);
+}
+
+void PointerState::Confine(int& x, int& y) const {
+  x = std::clamp(x, left_, right_);
+  y = std::clamp(y, top_, bottom_);
+}
+
 IndexImage CaptureScreen(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
                          const PointerView& pointer) {
   IndexImage screen{VisibleIndices(frame, height), height, palette};

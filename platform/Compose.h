@@ -17,6 +17,25 @@ struct PointerView {
   bool operator==(const PointerView&) const = default;
 };
 
+// The pointer as a mouse driver keeps it: what is composed over the screen,
+// and the rectangle its position is kept inside.
+class PointerState {
+ public:
+  // At the centre of a screen of that height, confined to the whole of it,
+  // hidden.
+  void Reset(int height);
+  void MoveTo(int x, int y);
+  void SetHorizontalRange(int left, int right);
+  void SetVerticalRange(int top, int bottom);
+  // A position brought inside the range.
+  void Confine(int& x, int& y) const;
+
+  PointerView view;
+
+ private:
+  int left_ = 0, right_ = kScreenWidth - 1, top_ = 0, bottom_ = 479;
+};
+
 // A screen as colour indices, 640 a row, with the palette it is shown in.
 struct IndexImage {
   std::vector<uint8_t> indices;

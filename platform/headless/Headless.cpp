@@ -24,48 +24,18 @@ void Machine::SetPaletteRegister(int attribute, Rgb6 colour) { palette_[attribut
 
 Rgb6 Machine::PaletteRegister(int attribute) const { return palette_[attribute & 15]; }
 
-void Machine::Reset() {
-  pointer_.visible = false;
-  range_left_ = 0;
-  range_right_ = kScreenWidth - 1;
-  range_top_ = 0;
-  range_bottom_ = Height() - 1;
-  pointer_.x = kScreenWidth / 2;
-  pointer_.y = Height() / 2;
-}
-
-void Machine::Clamp() {
-  pointer_.x = std::clamp(pointer_.x, range_left_, std::max(range_left_, range_right_));
-  pointer_.y = std::clamp(pointer_.y, range_top_, std::max(range_top_, range_bottom_));
-}
+void Machine::Reset() { pointer_.Reset(Height()); }
 
 void Machine::Read(int& x, int& y, int& buttons) {
   const auto reading = [this] {
-    return options_.mouse_present ? std::array{pointer_.x, pointer_.y, buttons_} : std::array{0, 0, 0};
+    return options_.mouse_present ? std::array{pointer_.view.x, pointer_.view.y, buttons_}
+                                  : std::array{0, 0, 0};
   };
   InputRead(reading() != last_reading_);
   last_reading_ = reading();
   x = last_reading_[0];
   y = last_reading_[1];
   buttons = last_reading_[2];
-}
-
-void Machine::Move(int x, int y) {
-  pointer_.x = x;
-  pointer_.y = y;
-  Clamp();
-}
-
-void Machine::SetHorizontalRange(int left, int right) {
-  range_left_ = std::min(left, right);
-  range_right_ = std::max(left, right);
-  Clamp();
-}
-
-void Machine::SetVerticalRange(int top, int bottom) {
-  range_top_ = std::min(top, bottom);
-  range_bottom_ = std::max(top, bottom);
-  Clamp();
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
@@ -101,7 +71,7 @@ void Machine::Write(std::string_view bytes) {
 
 IndexImage Machine::VisiblePageImage() const { return CaptureScreen(frame_, Height(), palette_, {}); }
 
-IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_); }
+IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_.view); }
 
 std::optional<IndexImage> Machine::LastFrame() const {
   if (mode_ != 0) return ScreenImage();
@@ -135,7 +105,7 @@ void Machine::ApplyStep(const Step& step) {
       alt_ = false;
       break;
     case Step::Kind::kMove:
-      Move(step.x, step.y);
+      pointer_.MoveTo(step.x, step.y);
       break;
     case Step::Kind::kDown:
       buttons_ |= step.button;

@@ -86,11 +86,11 @@ class Machine final : public Display,
   bool Present() override { return options_.mouse_present; }
   void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
-  void Move(int x, int y) override;
-  void SetHorizontalRange(int left, int right) override;
-  void SetVerticalRange(int top, int bottom) override;
-  void SetShape(const PointerShape& shape) override { pointer_.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.visible = visible; }
+  void Move(int x, int y) override { pointer_.MoveTo(x, y); }
+  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
+  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
+  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
+  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -115,7 +115,7 @@ class Machine final : public Display,
   IndexImage VisiblePageImage() const;
   int Height() const { return mode_ == 9 ? 350 : 480; }
   std::array<Rgb6, 16> Palette() const { return palette_; }
-  const PointerView& Pointer() const { return pointer_; }
+  const PointerView& Pointer() const { return pointer_.view; }
   // The screen the user saw last: as it was just before the display
   // returned to text mode, or the screen now while a graphics mode is set;
   // nullopt when no graphics mode was ever set.
@@ -123,14 +123,15 @@ class Machine final : public Display,
   bool StepsLeft() const { return !script_.empty(); }
   // Adds steps to the end of the script (a test that goes on after the
   // script ran out).
-  void AppendSteps(const std::vector<Step>& steps) { script_.insert(script_.end(), steps.begin(), steps.end()); }
+  void AppendSteps(const std::vector<Step>& steps) {
+    script_.insert(script_.end(), steps.begin(), steps.end());
+  }
 
  private:
   // Counts an input read, and applies the next step after a run of reads
   // without news: something the read gives that the program has not seen.
   void InputRead(bool news);
   void ApplyStep(const Step& step);
-  void Clamp();
 
   Options options_;
   std::deque<Step> script_;
@@ -142,10 +143,9 @@ class Machine final : public Display,
   std::array<Rgb6, 16> palette_{};
   std::optional<IndexImage> last_graphics_;
 
-  PointerView pointer_;
+  PointerState pointer_;
   int buttons_ = 0;
   std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
-  int range_left_ = 0, range_right_ = 639, range_top_ = 0, range_bottom_ = 479;
 
   std::deque<Keystroke> keys_;
   bool alt_ = false;

@@ -55,27 +55,29 @@ int FailureOf(int error, bool device) {
   }
 }
 
-// Keeps SIGPIPE from this thread while a target is written, so that a reader
-// that went away shows as EPIPE instead of ending the program; a SIGPIPE
-// raised meanwhile is taken off before the mask is restored.
-class SigpipeHeld {
+// Keeps SIGPIPE and SIGXFSZ from this thread while a target is written, so
+// that a reader that went away shows as EPIPE, and a file that reached the
+// file size limit as EFBIG, instead of ending the program; a signal raised
+// meanwhile is taken off before the mask is restored.
+class WriteSignalsHeld {
  public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  WriteSignalsHeld() {
+    sigemptyset(&held_);
+    sigaddset(&held_, SIGPIPE);
+    sigaddset(&held_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
   }
-  ~SigpipeHeld() {
+  ~WriteSignalsHeld() {
     const timespec no_wait{};
-    while (sigtimedwait(&pipe_, nullptr, &no_wait) > 0) {
+    while (sigtimedwait(&held_, nullptr, &no_wait) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+  WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+  WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
 
  private:
-  sigset_t pipe_;
+  sigset_t held_;
   sigset_t previous_;
 };
 
@@ -215,7 +217,7 @@ int WriteToCommand(const std::string& command, std::span<const uint8_t> bytes) {
 PrinterTarget::PrinterTarget(std::string target) : target_(std::move(target)) {}
 
 int PrinterTarget::Write(std::span<const uint8_t> bytes) {
-  const SigpipeHeld held;
+  const WriteSignalsHeld held;
   if (target_.starts_with('|')) return WriteToCommand(target_.substr(1), bytes);
   return WriteToPath(target_, bytes);
 }

@@ -38,10 +38,7 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
     if (same) return {};
   }
 
-  uint32_t argb[16];
-  for (int i = 0; i < 16; ++i)
-    argb[i] = 0xFF000000u | (uint32_t{DacTo8(palette[i].r)} << 16) | (uint32_t{DacTo8(palette[i].g)} << 8) |
-              DacTo8(palette[i].b);
+  if (!colours_ || palette != shown_palette_) colours_.emplace(palette);
 
   std::vector<RowSpan> runs;
   uint8_t indices[kScreenWidth];
@@ -49,10 +46,15 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
     const bool changed = all || RowChanged(frame, shown_planes_, y) ||
                          (pointer_changed && (Within(old_pointer, y) || Within(new_pointer, y)));
     if (!changed) continue;
-    RowIndices(frame, y, indices);
-    ComposePointerRow(indices, y, pointer);
     uint32_t* out = &pixels_[static_cast<size_t>(y) * kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = argb[indices[x]];
+    if (Within(new_pointer, y)) {
+      // The pointer's rows go through colour indices, which its masks need.
+      RowIndices(frame, y, indices);
+      ComposePointerRow(indices, y, pointer);
+      for (int x = 0; x < kScreenWidth; ++x) out[x] = colours_->Colour(indices[x]);
+    } else {
+      colours_->Convert(frame, y, out);
+    }
     const int start = y * kBytesPerRow;
     for (int plane = 0; plane < 4; ++plane)
       std::memcpy(&shown_planes_[plane][start], &frame.planes[plane][start], kBytesPerRow);

@@ -14,6 +14,10 @@ constexpr int kIdleReadsBeforeWait = 4;
 constexpr uint64_t kFrameMs = 16;
 // The longest wait when the program is not watching the clock.
 constexpr int kLongestWaitMs = 500;
+// Reads that find nothing are also what a program makes on its way from an
+// input to what it draws for it, so the waits after news start at a
+// millisecond and double from wait to wait.
+constexpr int kFirstWaitMs = 1;
 // Button changes kept for the program when it does not read the mouse.
 constexpr size_t kMaxButtonChanges = 64;
 
@@ -43,7 +47,7 @@ uint16_t Machine::ProbeFlags() {
 void Machine::SetMode(int mode) {
   if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, pointer_);
+    last_graphics_ = CaptureScreen(frame_, Height(), palette_, pointer_.view);
     window_.Hide();
   }
   mode_ = mode;
@@ -55,7 +59,7 @@ void Machine::SetMode(int mode) {
 }
 
 std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, pointer_);
+  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, pointer_.view);
   return last_graphics_;
 }
 
@@ -66,20 +70,7 @@ void Machine::Write(std::string_view bytes) {
 
 // --- Pointer device --------------------------------------------------------
 
-void Machine::Reset() {
-  pointer_.visible = false;
-  range_left_ = 0;
-  range_right_ = kScreenWidth - 1;
-  range_top_ = 0;
-  range_bottom_ = Height() - 1;
-  pointer_.x = kScreenWidth / 2;
-  pointer_.y = Height() / 2;
-}
-
-void Machine::Clamp() {
-  pointer_.x = std::clamp(pointer_.x, range_left_, range_right_);
-  pointer_.y = std::clamp(pointer_.y, range_top_, range_bottom_);
-}
+void Machine::Reset() { pointer_.Reset(Height()); }
 
 void Machine::Read(int& x, int& y, int& buttons) {
   Service(!button_changes_.empty());
@@ -87,38 +78,26 @@ void Machine::Read(int& x, int& y, int& buttons) {
     const ButtonState change = button_changes_.front();
     button_changes_.pop_front();
     buttons_ = change.buttons;
-    x = std::clamp(change.x, range_left_, range_right_);
-    y = std::clamp(change.y, range_top_, range_bottom_);
+    x = change.x;
+    y = change.y;
+    pointer_.Confine(x, y);
   } else {
-    x = pointer_.x;
-    y = pointer_.y;
+    x = pointer_.view.x;
+    y = pointer_.view.y;
   }
   buttons = buttons_;
 }
 
 void Machine::Move(int x, int y) {
-  pointer_.x = x;
-  pointer_.y = y;
-  Clamp();
+  pointer_.MoveTo(x, y);
   // Keep the host pointer under the program's one while it is over the window.
-  if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.x, pointer_.y);
-}
-
-void Machine::SetHorizontalRange(int left, int right) {
-  range_left_ = std::min(left, right);
-  range_right_ = std::max(left, right);
-  Clamp();
-}
-
-void Machine::SetVerticalRange(int top, int bottom) {
-  range_top_ = std::min(top, bottom);
-  range_bottom_ = std::max(top, bottom);
-  Clamp();
+  if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.view.x, pointer_.view.y);
 }
 
 void Machine::PointerMoved(int logical_x, int logical_y) {
-  window_.LogicalToScreen(logical_x, logical_y, pointer_.x, pointer_.y);
-  Clamp();
+  int x = 0, y = 0;
+  window_.LogicalToScreen(logical_x, logical_y, x, y);
+  pointer_.MoveTo(x, y);
 }
 
 void Machine::ButtonChanged(int logical_x, int logical_y, int bit, bool down) {
@@ -126,7 +105,7 @@ void Machine::ButtonChanged(int logical_x, int logical_y, int bit, bool down) {
   PointerMoved(logical_x, logical_y);
   latest_buttons_ = down ? latest_buttons_ | bit : latest_buttons_ & ~bit;
   if (button_changes_.size() == kMaxButtonChanges) button_changes_.pop_front();
-  button_changes_.push_back({pointer_.x, pointer_.y, latest_buttons_});
+  button_changes_.push_back({pointer_.view.x, pointer_.view.y, latest_buttons_});
 }
 
 // --- Keyboard and clock ----------------------------------------------------
@@ -159,6 +138,7 @@ void Machine::Service(bool news) {
   PresentIfDue(false);
   if (news || !keys_.empty() || !button_changes_.empty()) {
     idle_reads_ = 0;
+    quiet_wait_ms_ = kFirstWaitMs;
     return;
   }
   if (++idle_reads_ < kIdleReadsBeforeWait) return;
@@ -220,7 +200,7 @@ void Machine::PresentIfDue(bool before_wait) {
   if (!before_wait && now - last_look_ms_ < kFrameMs) return;
   if (now - last_present_ms_ < kFrameMs) return;
   last_look_ms_ = now;
-  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_);
+  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_.view);
   if (runs.empty() && !exposed_) return;
   window_.Upload(tracker_.Pixels(), runs);
   window_.Present();
@@ -234,13 +214,13 @@ void Machine::WaitForEvent() {
   speaker_.CloseWhenQuiet();
   // Wake for the next clock tick when the program watches the clock, and
   // for a frame the rate limit held back.
-  int timeout = watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs;
+  int timeout = std::min(quiet_wait_ms_, watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs);
   watching_clock_ = false;
   const uint64_t now = SDL_GetTicks64();
   if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
     timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
   SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
-  if (Pump()) idle_reads_ = 0;
+  quiet_wait_ms_ = Pump() ? kFirstWaitMs : std::min(2 * quiet_wait_ms_, kLongestWaitMs);
   PresentIfDue(false);
 }
 

@@ -9,6 +9,8 @@
 // after a few reads in a row that found nothing new, a read waits on the
 // event queue until an event arrives, a frame held back by the rate limit is
 // due, or (while the program reads the clock) the next clock tick is due.
+// The first wait after news is short and each quiet one doubles, up to half
+// a second: a program busy between an input and its drawing is not held up.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/Platform.h"
 
@@ -55,6 +58,7 @@ class FrameTracker {
   PointerView shown_pointer_;
   int shown_height_ = 0;
   bool all_changed_ = true;
+  std::optional<ArgbRows> colours_;  // for the palette shown
   std::vector<uint32_t> pixels_;
 };
 
@@ -191,10 +195,10 @@ class Machine final : public Display,
   void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
   void Move(int x, int y) override;
-  void SetHorizontalRange(int left, int right) override;
-  void SetVerticalRange(int top, int bottom) override;
-  void SetShape(const PointerShape& shape) override { pointer_.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.visible = visible; }
+  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
+  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
+  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
+  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -231,7 +235,6 @@ class Machine final : public Display,
   void ButtonChanged(int logical_x, int logical_y, int bit, bool down);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
-  void Clamp();
 
   Options options_;
   Window window_;
@@ -249,12 +252,12 @@ class Machine final : public Display,
   bool quit_ = false;
   bool exposed_ = false;
   int idle_reads_ = 0;
+  int quiet_wait_ms_ = 1;        // the longest the next wait may take (kFirstWaitMs after news)
   bool watching_clock_ = false;  // the clock was read since the last wait
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 
-  PointerView pointer_;
-  int range_left_ = 0, range_right_ = kScreenWidth - 1, range_top_ = 0, range_bottom_ = 479;
+  PointerState pointer_;
   // Button states not yet reported, each with the position it happened at:
   // every press and release reaches the program even when both arrive
   // between two reads.

@@ -89,10 +89,6 @@ TEST(Compose, PointerIsClippedAtTheScreenEdges) {
   EXPECT_EQ(rows.last, 350);
 }
 
-uint32_t Argb(platform::Rgb6 c) {
-  return 0xFF000000u | platform::DacTo8(c.r) << 16 | platform::DacTo8(c.g) << 8 | platform::DacTo8(c.b);
-}
-
 std::array<platform::Rgb6, 16> StandardPalette() {
   std::array<platform::Rgb6, 16> palette;
   for (int i = 0; i < 16; ++i) palette[i] = platform::StandardPaletteColour(i);
@@ -118,22 +114,22 @@ TEST(FrameTracker, ConvertsOnlyWhatChanged) {
   frame->planes[0].at(101 * 80) = 0x01;      // pixel (7, 101) colour 1
   frame->planes[3].at(300 * 80 + 79) = 0x01;
   EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[100,102)[300,301)");
-  EXPECT_EQ(tracker.Pixels()[100 * 640 + 24], Argb(palette[4]));
-  EXPECT_EQ(tracker.Pixels()[101 * 640 + 7], Argb(palette[1]));
-  EXPECT_EQ(tracker.Pixels()[300 * 640 + 639], Argb(palette[8]));
+  EXPECT_EQ(tracker.Pixels()[100 * 640 + 24], platform::ArgbColour(palette[4]));
+  EXPECT_EQ(tracker.Pixels()[101 * 640 + 7], platform::ArgbColour(palette[1]));
+  EXPECT_EQ(tracker.Pixels()[300 * 640 + 639], platform::ArgbColour(palette[8]));
 
   // Showing and moving the pointer touches the rows it left and entered.
   pointer = FourCasePointer(102, 200);
   EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[200,216)");
-  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], Argb(palette[15]));
+  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], platform::ArgbColour(palette[15]));
   pointer.y = 210;
   EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[200,226)");
-  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], Argb(palette[0]));
+  EXPECT_EQ(tracker.Pixels()[200 * 640 + 102], platform::ArgbColour(palette[0]));
 
   // A palette change, a new height or an invalidation redo every row.
   palette[0] = {63, 0, 0};
   EXPECT_EQ(Runs(tracker.Update(*frame, 480, palette, pointer)), "[0,480)");
-  EXPECT_EQ(tracker.Pixels()[0], Argb({63, 0, 0}));
+  EXPECT_EQ(tracker.Pixels()[0], platform::ArgbColour({63, 0, 0}));
   EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "[0,350)");
   tracker.Invalidate();
   EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "[0,350)");

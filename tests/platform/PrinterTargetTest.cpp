@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -87,6 +88,24 @@ TEST(PrinterTarget, FullDiskAfterAPartialWrite) {
   });
   EXPECT_EQ(failure, Printer::kDeviceIoError);
   EXPECT_EQ(ReadAll(file), std::vector<uint8_t>(kCodes.begin(), kCodes.begin() + 4));
+}
+
+TEST(PrinterTarget, ReaderThatGoesAwayIsAFaultNotASignal) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char first = 0;
+    _exit(read(fd, &first, 1) == 1 ? 0 : 1);
+  }
+  // More than the pipe holds: the writer is still writing when the reader
+  // leaves, which raises SIGPIPE; the test program must live on.
+  const std::vector<uint8_t> large(1 << 20, 0x1B);
+  EXPECT_EQ(PrinterTarget(fifo.string()).Write(large), Printer::kDeviceFault);
+  int status = 0;
+  waitpid(reader, &status, 0);
 }
 
 TEST(PrinterTarget, CommandReceivesEveryByte) {

@@ -1,8 +1,9 @@
 #include "tests/support/TestKernel.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/Keys.h"
 
 namespace testing_support {
 
@@ -68,21 +69,8 @@ hl::Step Key(char character, uint8_t scan) {
 }
 
 hl::Step KeyChar(char c) {
-  // PC scan codes of the main block, by character.
-  static const std::string kRow1 = "1234567890-=", kRow2 = "qwertyuiop[]", kRow3 = "asdfghjkl;'`",
-                           kRow4 = "\\zxcvbnm,./";
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  uint8_t scan = 0;
-  if (auto p = kRow1.find(lower); p != std::string::npos) scan = static_cast<uint8_t>(2 + p);
-  else if (auto p2 = kRow2.find(lower); p2 != std::string::npos) scan = static_cast<uint8_t>(16 + p2);
-  else if (auto p3 = kRow3.find(lower); p3 != std::string::npos) scan = static_cast<uint8_t>(30 + p3);
-  else if (auto p4 = kRow4.find(lower); p4 != std::string::npos) scan = static_cast<uint8_t>(43 + p4);
-  else if (c == ' ') scan = 57;
-  else if (c == '\t') scan = 15;
-  else if (c == '\r') scan = 28;
-  else if (c == 27) scan = 1;
-  else if (c == 8) scan = 14;
-  return Key(c, scan);
+  const platform::Keystroke key = platform::CharacterKeystroke(static_cast<uint8_t>(c));
+  return Key(static_cast<char>(key.character), key.scan);
 }
 
 hl::Step ExtendedKey(uint8_t scan) { return Key(0, scan); }
