@@ -44,6 +44,7 @@ struct Rgb6 {
 
 // The adapter's standard 16-colour palette, which every mode set restores.
 Rgb6 StandardPaletteColour(int attribute);
+std::array<Rgb6, 16> StandardPalette();
 
 // 6-bit DAC value to 8 bits: (v << 2) | (v >> 4).
 constexpr uint8_t DacTo8(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }

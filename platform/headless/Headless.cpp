@@ -9,7 +9,6 @@ namespace platform::headless {
 
 Machine::Machine(Options options) : options_(std::move(options)) {
   script_.assign(options_.script.begin(), options_.script.end());
-  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
 }
 
 uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
@@ -17,7 +16,7 @@ uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
 void Machine::SetMode(int mode) {
   if (mode == 0 && mode_ != 0) last_graphics_ = ScreenImage();
   mode_ = mode;
-  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+  palette_ = StandardPalette();
 }
 
 void Machine::SetPaletteRegister(int attribute, Rgb6 colour) { palette_[attribute & 15] = colour; }

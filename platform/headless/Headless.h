@@ -140,7 +140,7 @@ class Machine final : public Display,
 
   int mode_ = 0;
   FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_{};
+  std::array<Rgb6, 16> palette_ = StandardPalette();
   std::optional<IndexImage> last_graphics_;
 
   PointerState pointer_;

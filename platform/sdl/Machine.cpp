@@ -35,9 +35,7 @@ int ButtonBit(uint8_t sdl_button) {
 
 }  // namespace
 
-Machine::Machine(Options options) : options_(options) {
-  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
-}
+Machine::Machine(Options options) : options_(options) {}
 
 uint16_t Machine::ProbeFlags() {
   if (!display_) display_ = window_.Open(options_);
@@ -51,7 +49,7 @@ void Machine::SetMode(int mode) {
     window_.Hide();
   }
   mode_ = mode;
-  for (int i = 0; i < 16; ++i) palette_[i] = StandardPaletteColour(i);
+  palette_ = StandardPalette();
   if (mode != 0) {
     tracker_.Invalidate();
     window_.Show(Height());

@@ -246,7 +246,7 @@ class Machine final : public Display,
   std::optional<bool> display_;
   int mode_ = 0;
   FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_{};
+  std::array<Rgb6, 16> palette_ = StandardPalette();
   std::optional<IndexImage> last_graphics_;
 
   bool quit_ = false;

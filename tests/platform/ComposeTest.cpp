@@ -89,12 +89,6 @@ TEST(Compose, PointerIsClippedAtTheScreenEdges) {
   EXPECT_EQ(rows.last, 350);
 }
 
-std::array<platform::Rgb6, 16> StandardPalette() {
-  std::array<platform::Rgb6, 16> palette;
-  for (int i = 0; i < 16; ++i) palette[i] = platform::StandardPaletteColour(i);
-  return palette;
-}
-
 std::string Runs(const std::vector<RowSpan>& runs) {
   std::string out;
   for (const RowSpan& r : runs) out += "[" + std::to_string(r.first) + "," + std::to_string(r.last) + ")";
@@ -103,7 +97,7 @@ std::string Runs(const std::vector<RowSpan>& runs) {
 
 TEST(FrameTracker, ConvertsOnlyWhatChanged) {
   auto frame = std::make_unique<FrameBuffer>();
-  auto palette = StandardPalette();
+  auto palette = platform::StandardPalette();
   PointerView pointer;
   platform::sdl::FrameTracker tracker;
 

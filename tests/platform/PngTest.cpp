@@ -17,7 +17,7 @@ IndexImage Stripes(int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < 640; ++x)
       image.indices[static_cast<size_t>(y) * 640 + x] = static_cast<uint8_t>((x + y) % 16);
-  for (int i = 0; i < 16; ++i) image.palette[i] = platform::StandardPaletteColour(i);
+  image.palette = platform::StandardPalette();
   return image;
 }
 
