@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,8 @@ class Program {
   void Signal(int signal) { kill(pid_, signal); }
   std::string Out() const { return ReadFile(dir.path() / "stdout"); }
   std::string Err() const { return ReadFile(dir.path() / "stderr"); }
+  // The bytes sent to the printer (a file of the run's own).
+  std::string Printed() const { return ReadFile(dir.path() / "printer.bin"); }
 
   testing_support::TempDir dir;
 
@@ -127,6 +130,22 @@ TEST(ProgramHeadless, SnapshotIsA640By480PalettePngInTheKernelPalette) {
   EXPECT_EQ(image.palette[1].red, 125);
   EXPECT_EQ(image.palette[1].blue, 0);
   EXPECT_EQ(image.palette[7].green, 190);
+}
+
+TEST(ProgramHeadless, LastFrameIsTheDeskTopAfterCancel) {
+  testing_support::TempDir dir;
+  const std::string last = (dir.path() / "last.png").string();
+  // Cancel: the push button at (488, 240)-(560, 276).
+  Program run({"--headless", "--script", Script(dir, "click 524 258\n"), "--last-frame", last});
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Out(), "");
+  EXPECT_EQ(run.Printed(), "");
+
+  // The window closed and the pointer hidden: the desk-top's colour alone.
+  const auto image = ReadPalettePng(last);
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.height, 480);
+  EXPECT_EQ(std::count(image.indices.begin(), image.indices.end(), image.At(0, 0)), 640 * 480);
 }
 
 TEST(ProgramHeadless, BadScriptIsRefusedBeforeAnythingRuns) {
@@ -221,8 +240,7 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   window.Signal(SIGTERM);
   EXPECT_EQ(window.Wait(), 0);
   EXPECT_EQ(window.Out(), "");
-  EXPECT_FALSE(std::filesystem::exists(window.dir.path() / "printer.bin") &&
-               std::filesystem::file_size(window.dir.path() / "printer.bin") > 0);
+  EXPECT_EQ(window.Printed(), "");
 }
 
 }  // namespace
