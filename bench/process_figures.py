@@ -281,6 +281,7 @@ def sdl_memory_figures(program, bare, display):
     env = {"DISPLAY": display}
     peaks = {}
     for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1])]),
+                          ("bare_texture", [bare, str(WINDOW[0]), str(WINDOW[1]), "texture"]),
                           ("sdl", [program, "--scale", str(SCALE), "--printer", os.devnull])):
         run = Run(command, env)
         time.sleep(2)  # well past the first frame: waiting

@@ -132,9 +132,12 @@ def process_rows(table, p):
     table.add("peak memory of the waiting dialog, headless", "none", "under 16 MB", "%.1f MB" % headless_mb,
               headless_mb < 16)
     extra_mb = (p["sdl_peak_kb"] - p["bare_peak_kb"]) / 1024
+    over_texture_mb = (p["sdl_peak_kb"] - p["bare_texture_peak_kb"]) / 1024
     table.add("peak memory of the waiting dialog, SDL", "a bare SDL window of the same size and renderer",
-              "at most 16 MB above it", "%.1f MB above (%.1f MB against %.1f MB)" % (
-                  extra_mb, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024), extra_mb <= 16)
+              "at most 16 MB above it", "%.1f MB above (%.1f MB against %.1f MB); %.1f MB above the bare window "
+              "presenting one 640 x 480 texture (%.1f MB)" % (
+                  extra_mb, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024, over_texture_mb,
+                  p["bare_texture_peak_kb"] / 1024), extra_mb <= 16)
 
 
 def main():
