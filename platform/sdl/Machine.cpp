@@ -72,9 +72,10 @@ void Machine::Reset() { pointer_.Reset(Height()); }
 
 void Machine::Read(int& x, int& y, int& buttons) {
   Service(!button_changes_.empty());
-  if (!button_changes_.empty()) {
+  if (!button_changes_.empty() && reads_of_state_ >= kReadsPerButtonState) {
     const ButtonState change = button_changes_.front();
     button_changes_.pop_front();
+    reads_of_state_ = 0;
     buttons_ = change.buttons;
     x = change.x;
     y = change.y;
@@ -84,6 +85,7 @@ void Machine::Read(int& x, int& y, int& buttons) {
     y = pointer_.view.y;
   }
   buttons = buttons_;
+  if (reads_of_state_ < kReadsPerButtonState) ++reads_of_state_;
 }
 
 void Machine::Move(int x, int y) {

@@ -180,6 +180,11 @@ class Machine final : public Display,
                       public Speaker,
                       public TextScreen {
  public:
+  // A press and its release that arrive together are reported apart, the
+  // press for this many reads: a click that moves the focus must still find
+  // the button held when the newly current control looks, as it would with
+  // a hand on the mouse.
+  static constexpr int kReadsPerButtonState = 8;
   explicit Machine(Options options = {});
 
   // Display: a display answers 32 when SDL can open a window, 0 otherwise.
@@ -266,6 +271,7 @@ class Machine final : public Display,
   };
   std::deque<ButtonState> button_changes_;
   int buttons_ = 0;         // state after every change reported
+  int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
   int latest_buttons_ = 0;  // state after every change received
 
   std::deque<Keystroke> keys_;

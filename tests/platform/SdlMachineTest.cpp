@@ -147,17 +147,19 @@ TEST_F(SdlMachineTest, MouseThroughTheScaleWithEveryPressAndRelease) {
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 50);
 
-  // A click whose press and release arrive together is still seen whole.
+  // A click whose press and release arrive together is still seen whole,
+  // each state for as many reads as a control needs to notice it.
   PushMouse(m, SDL_MOUSEBUTTONDOWN, 300, 200, SDL_BUTTON_LEFT);
   PushMouse(m, SDL_MOUSEBUTTONDOWN, 300, 200, SDL_BUTTON_RIGHT);
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_LEFT);
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_RIGHT);
-  const int expected[] = {1, 3, 2, 0, 0};
-  for (int want : expected) {
-    m.Read(x, y, buttons);
-    EXPECT_EQ(buttons, want);
-    EXPECT_EQ(x, 150);
-    EXPECT_EQ(y, 100);
+  for (int want : {1, 3, 2, 0}) {
+    for (int read = 0; read < Machine::kReadsPerButtonState; ++read) {
+      m.Read(x, y, buttons);
+      EXPECT_EQ(buttons, want) << "read " << read;
+      EXPECT_EQ(x, 150);
+      EXPECT_EQ(y, 100);
+    }
   }
 
   // In a larger window the screen keeps its whole-number scale, centred
