@@ -4,17 +4,16 @@
 // absent or sized, so every path of the store can be exercised.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace platform {
 
 // Copies bytes between blocks of memory (overlapping ones too). Distinct
-// blocks go in runs of 2 KB: a single long copy takes the processor's
-// string-move path, which on some machines runs many times slower when the
-// destination lies just above the source modulo 4 KB, as a saved piece and
-// the staging area may.
+// blocks go in pieces of 64 bytes, which the compiler moves with vector
+// registers: a long copy through the library or a string-move instruction
+// runs many times slower on some machines when the destination lies just
+// above the source modulo 4 KB, as a saved piece and the staging area may.
 inline void CopyBytes(uint8_t* destination, const uint8_t* source, long length) {
   if (length <= 0) return;
   const auto bytes = static_cast<std::size_t>(length);
@@ -22,10 +21,10 @@ inline void CopyBytes(uint8_t* destination, const uint8_t* source, long length) 
     std::memmove(destination, source, bytes);
     return;
   }
-  constexpr std::size_t kRun = 2048;
-  for (std::size_t done = 0; done < bytes; done += kRun) {
-    std::memcpy(destination + done, source + done, std::min(kRun, bytes - done));
-  }
+  constexpr std::size_t kPiece = 64;
+  std::size_t done = 0;
+  for (; done + kPiece <= bytes; done += kPiece) std::memcpy(destination + done, source + done, kPiece);
+  std::memcpy(destination + done, source + done, bytes - done);
 }
 
 constexpr long kEmsPageBytes = 16384;
