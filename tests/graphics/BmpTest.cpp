@@ -12,10 +12,7 @@ class BmpTest : public PictureTest {
  protected:
   int16_t Draw(const Bytes& file, int left = 0, int top = 0, int right = 639, int bottom = 479, int ox = 0,
                int oy = 0) {
-    Put("P.BMP", file);
-    return vexo::DrawBmpFile(t.k, "P.BMP", static_cast<int16_t>(left), static_cast<int16_t>(top),
-                             static_cast<int16_t>(right), static_cast<int16_t>(bottom),
-                             static_cast<int16_t>(ox), static_cast<int16_t>(oy));
+    return DrawWith(vexo::DrawBmpFile, "P.BMP", file, left, top, right, bottom, ox, oy);
   }
 };
 

@@ -12,10 +12,7 @@ class GifTest : public PictureTest {
  protected:
   int16_t Draw(const Bytes& file, int left = 0, int top = 0, int right = 639, int bottom = 479, int ox = 0,
                int oy = 0) {
-    Put("P.GIF", file);
-    return vexo::DrawGifFile(t.k, "P.GIF", static_cast<int16_t>(left), static_cast<int16_t>(top),
-                             static_cast<int16_t>(right), static_cast<int16_t>(bottom),
-                             static_cast<int16_t>(ox), static_cast<int16_t>(oy));
+    return DrawWith(vexo::DrawGifFile, "P.GIF", file, left, top, right, bottom, ox, oy);
   }
 };
 

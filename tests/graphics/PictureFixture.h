@@ -49,6 +49,15 @@ class PictureTest : public ::testing::Test {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
   }
+  // Writes the file as `name` and draws it with a reader of the GIF and BMP
+  // form: picture rectangle, then origin.
+  template <typename Reader>
+  int16_t DrawWith(Reader reader, const std::string& name, const Bytes& file, int left, int top, int right,
+                   int bottom, int ox, int oy) {
+    Put(name, file);
+    return reader(t.k, name, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                  static_cast<int16_t>(bottom), static_cast<int16_t>(ox), static_cast<int16_t>(oy));
+  }
   void Fill(int colour) { vexo::FillBox(t.k, 0, 0, 639, 479, colour); }
   int Pixel(int x, int y) { return t.Pixel(x, y); }
   // Whether the screen from (x, y) on shows the image, clipped to w x h.
