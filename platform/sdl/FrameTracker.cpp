@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/Sdl.h"
@@ -47,13 +48,15 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
                          (pointer_changed && (Within(old_pointer, y) || Within(new_pointer, y)));
     if (!changed) continue;
     uint32_t* out = &pixels_[static_cast<size_t>(y) * kScreenWidth];
+    colours_->Convert(frame, y, out);
     if (Within(new_pointer, y)) {
-      // The pointer's rows go through colour indices, which its masks need.
+      // The pointer's 16 columns again through colour indices, which its
+      // masks need.
       RowIndices(frame, y, indices);
       ComposePointerRow(indices, y, pointer);
-      for (int x = 0; x < kScreenWidth; ++x) out[x] = colours_->Colour(indices[x]);
-    } else {
-      colours_->Convert(frame, y, out);
+      const int left = pointer.x - pointer.shape.hot_x;
+      for (int x = std::max(left, 0); x < std::min(left + 16, kScreenWidth); ++x)
+        out[x] = colours_->Colour(indices[x]);
     }
     const int start = y * kBytesPerRow;
     for (int plane = 0; plane < 4; ++plane)

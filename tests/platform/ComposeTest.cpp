@@ -130,6 +130,33 @@ TEST(FrameTracker, ConvertsOnlyWhatChanged) {
   EXPECT_EQ(Runs(tracker.Update(*frame, 350, palette, pointer)), "");
 }
 
+// Over a screen of noise, the pointer wholly inside, cut by the left edge
+// and cut by the right edge: every presented pixel is the palette colour of
+// the screen as composed for a snapshot.
+TEST(FrameTracker, PresentsThePointerAsTheSnapshotShowsIt) {
+  const auto frame = RandomFrame();
+  const auto palette = platform::StandardPalette();
+  PointerView pointer;
+  pointer.visible = true;
+  pointer.shape.hot_x = 3;
+  for (int row = 0; row < 16; ++row) {
+    pointer.shape.screen_mask[row] = static_cast<uint16_t>(0x9C3A ^ (row * 0x1111));
+    pointer.shape.pointer_mask[row] = static_cast<uint16_t>(0x5A0F + row * 0x0F01);
+  }
+  platform::sdl::FrameTracker tracker;
+  for (const auto& [x, y] : {std::pair{300, 100}, std::pair{1, 0}, std::pair{637, 470}}) {
+    pointer.x = x;
+    pointer.y = y;
+    tracker.Update(*frame, 480, palette, pointer);
+    const platform::IndexImage screen = platform::CaptureScreen(*frame, 480, palette, pointer);
+    for (int py = std::max(y - 1, 0); py < std::min(y + 17, 480); ++py)
+      for (int px = 0; px < 640; ++px)
+        ASSERT_EQ(tracker.Pixels()[py * 640 + px],
+                  platform::ArgbColour(palette[screen.indices[py * 640 + px]]))
+            << "pointer at " << x << "," << y << ": pixel " << px << "," << py;
+  }
+}
+
 TEST(TickClock, CountsPcTicksSinceMidnight) {
   using platform::sdl::TickClock;
   EXPECT_EQ(TickClock::TicksAt(0), 0u);
