@@ -61,26 +61,29 @@ class Arguments {
   bool Next(std::string_view& name) {
     if (index_ >= arguments_.size()) return false;
     name = arguments_[index_++];
-    inline_value_.reset();
+    has_inline_value_ = false;
     if (const size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
       inline_value_ = name.substr(equals + 1);
+      has_inline_value_ = true;
       name = name.substr(0, equals);
     }
     return true;
   }
 
   std::string Value(std::string_view name) {
-    if (inline_value_) return std::string(*inline_value_);
+    if (has_inline_value_) return std::string(inline_value_);
     if (index_ >= arguments_.size()) throw UsageError(std::string(name) + " needs a value");
     return arguments_[index_++];
   }
 
-  bool HasInlineValue() const { return inline_value_.has_value(); }
+  bool HasInlineValue() const { return has_inline_value_; }
 
  private:
   std::span<const char* const> arguments_;
   size_t index_ = 0;
-  std::optional<std::string_view> inline_value_;
+  // "--name=VALUE" gives its value inline.
+  std::string_view inline_value_;
+  bool has_inline_value_ = false;
 };
 
 void SetOnce(std::string& field, std::string value, std::string_view name) {

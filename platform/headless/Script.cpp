@@ -15,7 +15,12 @@ constexpr std::string_view kBlanks = " \t";
 // Rows of the 640 x 480 mode; the pointer is kept inside the mode in force.
 constexpr int kTallestScreen = 480;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // The words of a line up to a comment; the key name of `key` may start with `#`.
 std::vector<std::string_view> Words(std::string_view line) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 #include "kernel/startup/Startup.h"
@@ -72,9 +73,10 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
         const int px = x + static_cast<int>(i) * 8 + bit, py = y + row;
         const bool set = (glyph[row] & (0x80 >> bit)) != 0;
         if (set != (shot.At(px, py) == colour)) {
-          return "'" + std::string(text) + "' at (" + std::to_string(x) + ", " + std::to_string(y) +
-                 "): pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") of '" + text[i] +
-                 "' is " + std::to_string(shot.At(px, py));
+          std::ostringstream mismatch;
+          mismatch << "'" << text << "' at (" << x << ", " << y << "): pixel (" << px << ", " << py << ") of '"
+                   << text[i] << "' is " << shot.At(px, py);
+          return mismatch.str();
         }
       }
     }

@@ -91,7 +91,11 @@ TEST(Compose, PointerIsClippedAtTheScreenEdges) {
 
 std::string Runs(const std::vector<RowSpan>& runs) {
   std::string out;
-  for (const RowSpan& r : runs) out += "[" + std::to_string(r.first) + "," + std::to_string(r.last) + ")";
+  for (const RowSpan& r : runs) {
+    out += '[';
+    out += std::to_string(r.first) + "," + std::to_string(r.last);
+    out += ')';
+  }
   return out;
 }
 
