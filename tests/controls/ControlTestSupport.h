@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/TestKernel.h"
 
@@ -50,6 +53,21 @@ std::string PageDifference(const std::vector<uint8_t>& got, const std::vector<ui
 // A window whose client area is flat in `colour`.
 void OpenPlainWindow(TestKernel& t, int left, int top, int right, int bottom, int32_t colour = 7,
                      const std::string& title = "Test");
+
+// A started kernel with a plain window for the controls of a test.
+class ControlTest : public ::testing::Test {
+ protected:
+  void Begin(std::vector<hl::Step> script = {}, int32_t window_colour = 7) {
+    TestOptions options;
+    options.script = std::move(script);
+    t_ = std::make_unique<TestKernel>(options);
+    t_->Start();
+    OpenPlainWindow(*t_, 64, 80, 584, 356, window_colour);
+  }
+  vexo::ControlRequest& Request() { return t_->k.controls.request; }
+
+  std::unique_ptr<TestKernel> t_;
+};
 
 // A "qxIH" image file of one colour.
 std::string QxihFile(int width, int height, int colour);

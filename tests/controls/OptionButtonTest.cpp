@@ -21,18 +21,8 @@ using Points = std::set<std::pair<int, int>>;
 // Three options one under the other, controls 1, 2 and 3.
 constexpr int kX = 120, kY = 120, kRowStep = 40;
 
-class OptionButtonTest : public ::testing::Test {
+class OptionButtonTest : public ControlTest {
  protected:
-  void Begin(std::vector<hl::Step> script = {}, int32_t window_colour = 7) {
-    TestOptions options;
-    options.script = std::move(script);
-    t_ = std::make_unique<TestKernel>(options);
-    t_->Start();
-    OpenPlainWindow(*t_, 64, 80, 584, 356, window_colour);
-  }
-
-  vexo::ControlRequest& Request() { return t_->k.controls.request; }
-
   void Fields(int y, int16_t value, bool round, int16_t style = 1) {
     vexo::ControlRequest& c = Request();
     c.X = kX;
@@ -72,7 +62,6 @@ class OptionButtonTest : public ::testing::Test {
 
   int Pixel(int x, int y) { return t_->Pixel(x, y); }
 
-  std::unique_ptr<TestKernel> t_;
   Frames frames_;
   int16_t no_uncheck_ = 0;
   int32_t colours_ = 0;

@@ -19,18 +19,8 @@ constexpr int kGoX = 488, kGoY = 184, kCancelX = 488, kCancelY = 240, kWidth = 7
 // GO's rectangle.
 constexpr int L = kGoX, T = kGoY, R = kGoX + kWidth, B = kGoY + kHeight;
 
-class PushButtonTest : public ::testing::Test {
+class PushButtonTest : public ControlTest {
  protected:
-  void Begin(std::vector<hl::Step> script = {}, int32_t window_colour = 7) {
-    TestOptions options;
-    options.script = std::move(script);
-    t_ = std::make_unique<TestKernel>(options);
-    t_->Start();
-    OpenPlainWindow(*t_, 64, 80, 584, 356, window_colour);
-  }
-
-  vexo::ControlRequest& Request() { return t_->k.controls.request; }
-
   void Fields(int x, int y, int width = kWidth, int height = kHeight) {
     vexo::ControlRequest& c = Request();
     c.X = static_cast<int16_t>(x);
@@ -73,7 +63,6 @@ class PushButtonTest : public ::testing::Test {
 
   int Pixel(int x, int y) { return t_->Pixel(x, y); }
 
-  std::unique_ptr<TestKernel> t_;
   Frames frames_;
 };
 
