@@ -9,6 +9,7 @@
 // a failing seed is named in the failure message and reproduces the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -217,7 +218,12 @@ class WindowStackApp {
     for (;;) {
       switch (k.registry.CurrentControl) {
         case 1:
-          if (Button(1) == -2) RunWindow(left + 24, top + 20);
+          // The next window stands a little lower and to the right, kept on
+          // the screen (controls that leave it raise an error, as they should).
+          if (Button(1) == -2) {
+            RunWindow(static_cast<int16_t>(std::min(left + 24, 639 - kWidth)),
+                      static_cast<int16_t>(std::min(top + 20, 479 - kHeight)));
+          }
           break;
         case 2:
           if (Button(2) == -2) ShowBox();
