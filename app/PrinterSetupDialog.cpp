@@ -148,8 +148,7 @@ void DrawDialog(vexo::Kernel& k, const Placement& at, const OptionGroup& pitch, 
   vexo::OutlineBox(k, at.left + 288, at.top + 176, at.left + 400, at.top + 264, k.settings.Outlinecolr);
   DrawGroup(k, at, pitch);
   DrawGroup(k, at, quality);
-  k.registry.HotSpotCommand = vexo::kSelectWindow;
-  vexo::HotSpotDispatch(k);
+  vexo::IssueHotSpotCommand(k, vexo::kSelectWindow);
   k.registry.CurrentControl = kGo;
 }
 

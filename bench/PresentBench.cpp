@@ -31,12 +31,6 @@ platform::FrameBuffer NoisePage(unsigned seed) {
   return frame;
 }
 
-std::array<platform::Rgb6, 16> StandardPalette() {
-  std::array<platform::Rgb6, 16> palette;
-  for (int i = 0; i < 16; ++i) palette[i] = platform::StandardPaletteColour(i);
-  return palette;
-}
-
 // The arrow as the started kernel shows it, in the middle of the screen.
 platform::PointerView Arrow() {
   platform::PointerView pointer = StartedKernel().machine.Pointer();
@@ -49,7 +43,7 @@ platform::PointerView Arrow() {
 // Two pages shown in turn: every row of every frame has changed.
 void ChangedFullFrame(benchmark::State& state) {
   static const platform::FrameBuffer pages[2] = {NoisePage(1), NoisePage(2)};
-  const auto palette = StandardPalette();
+  const auto palette = platform::StandardPalette();
   const auto pointer = Arrow();
   platform::sdl::FrameTracker tracker;
   std::vector<uint32_t> copy(kOutputBytes / sizeof(uint32_t));
@@ -76,7 +70,7 @@ BENCHMARK(ChangedFullFrame)->UseManualTime();
 void UnchangedFrame(benchmark::State& state) {
   static const platform::FrameBuffer page = NoisePage(1);
   static const platform::FrameBuffer same = page;
-  const auto palette = StandardPalette();
+  const auto palette = platform::StandardPalette();
   const auto pointer = Arrow();
   platform::sdl::FrameTracker tracker;
   tracker.Update(page, kHeight, palette, pointer);

@@ -6,7 +6,6 @@ namespace vexo {
 
 namespace {
 
-constexpr std::size_t kPcxHeaderBuffer = 836;
 constexpr int kTallestDesktop = 480;
 
 }  // namespace
@@ -14,7 +13,7 @@ constexpr int kTallestDesktop = 480;
 int16_t PaintDesktop(Kernel& k, std::string name) {
   if (FileExists(k, name) != 0) {
     HideMouse(k);
-    std::string header(kPcxHeaderBuffer, '\0');
+    std::string header(kPcxHeaderBufferBytes, '\0');
     const bool readable = ReadPcxHeader(k, name, header) == -1;
     const PcxReader& pcx = k.graphics.pcx;
     const auto width_less_1 = static_cast<int16_t>(pcx.xmax - pcx.xmin);

@@ -55,8 +55,7 @@ void RecordWindow(Kernel& k, const WindowRequest& r) {
   reg.HotSpotTop = r.WinTop;
   reg.HotSpotRight = r.WinRight;
   reg.HotSpotBottom = r.WinBottom;
-  reg.HotSpotCommand = kRegisterWindow;
-  HotSpotDispatch(k);
+  IssueHotSpotCommand(k, kRegisterWindow);
 }
 
 // WinKeep 0 resets everything but the rectangle, the keep flag and the two

@@ -8,11 +8,6 @@ namespace {
 // above the desk-top.
 constexpr int16_t kStoreLevels = 8;
 
-void Dispatch(Kernel& k, int16_t command) {
-  k.registry.HotSpotCommand = command;
-  HotSpotDispatch(k);
-}
-
 void PushWindow(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   WindowState& w = k.windows;
   const int16_t below = w.CurrentWindow;
@@ -30,9 +25,9 @@ void PushWindow(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bot
 void PopWindow(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   WindowState& w = k.windows;
   ScreenStore(k, left, top, right, bottom, kStoreLevels, -1);
-  Dispatch(k, kRemoveWindowHotSpots);
+  IssueHotSpotCommand(k, kRemoveWindowHotSpots);
   if (w.CurrentWindow > 0) --w.CurrentWindow;
-  Dispatch(k, kSelectWindow);
+  IssueHotSpotCommand(k, kSelectWindow);
   k.registry.CurrentControl = w.table.SavedControls[w.CurrentWindow];
   if (w.WindowMoved == 0) ShowWindowActivation(k, w.CurrentWindow, true);
 }
