@@ -58,6 +58,10 @@ class FileSystem {
   // Free bytes of the host directory behind the drive; 0 for no such drive.
   // Drive 0: the current one.
   virtual int64_t DiskFreeBytes(char drive) = 0;
+  // Tells the user, on the host's standard error, that a file the program
+  // wanted could not be read: its DOS name, the host path it stands for and
+  // the host's reason, then `consequence`, what the program does instead.
+  virtual void ReportUnreadable(std::string_view name, std::string_view consequence) = 0;
 };
 
 }  // namespace platform

@@ -134,6 +134,7 @@ class Printer {
  public:
   // Run-time error numbers of printer failures.
   enum Failure : int {
+    kDeviceTimeout = 24,
     kDeviceFault = 25,
     kOutOfPaper = 27,
     kDeviceIoError = 57,

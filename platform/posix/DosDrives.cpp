@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 
 #include "platform/posix/DosDrivesNames.h"
 #include "platform/posix/Posix.h"
@@ -46,6 +48,18 @@ std::string Join(const std::string& directory, const std::string& name) { return
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Why a host path cannot be read, in the host's words.
+std::string UnreadableReason(const std::string& host) {
+  if (host.empty()) return "the name leads to no drive";
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  const int descriptor = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return std::strerror(errno);
+  close(descriptor);
+  return "its contents are not in a form the program reads";
 }
 
 bool IsOrdinaryFile(const std::string& path) {
@@ -158,6 +172,13 @@ int DosDrives::Locate(std::string_view name, Location& where) const {
 std::string DosDrives::HostPath(std::string_view name) const {
   Location where;
   return Locate(name, where) == 0 ? where.host : std::string();
+}
+
+void DosDrives::ReportUnreadable(std::string_view name, std::string_view consequence) {
+  const std::string host = HostPath(name);
+  std::cerr << "dmpsetup: cannot read " << name;
+  if (!host.empty()) std::cerr << " (" << host << ")";
+  std::cerr << ": " << UnreadableReason(host) << "; " << consequence << '\n';
 }
 
 bool DosDrives::FindFirst(std::string_view pattern) {

@@ -32,6 +32,7 @@ class DosDrives final : public FileSystem {
   char CurrentDrive() override;
   std::string DirectoryOfDrive(char drive) override;
   int64_t DiskFreeBytes(char drive) override;
+  void ReportUnreadable(std::string_view name, std::string_view consequence) override;
 
   // Sets a drive's current directory (a DOS path without the drive); false
   // when it names no directory of the drive.

@@ -184,6 +184,23 @@ TEST_F(DosDrivesTest, DeleteRemovesFilesButNotDirectoriesOrLinkTargets) {
   EXPECT_TRUE(fs::is_directory(c.path() / "ZORP"));
 }
 
+TEST_F(DosDrivesTest, UnreadableFilesAreReportedWithTheHostPathAndReason) {
+  fs::create_directories(c.path() / "VEXO.INI");
+  struct Case {
+    const char* name;
+    std::string line;
+  } const cases[] = {
+      {"C:\\NONE.PCX", "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
+      {"C:\\VEXO.INI", "cannot read C:\\VEXO.INI (" + Host("VEXO.INI") + "): Is a directory; it is left out"},
+      {"Q:\\X.PCX", "cannot read Q:\\X.PCX: the name leads to no drive; it is left out"},
+  };
+  for (const Case& t : cases) {
+    testing::internal::CaptureStderr();
+    drives.ReportUnreadable(t.name, "it is left out");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dmpsetup: " + t.line + "\n") << t.name;
+  }
+}
+
 TEST_F(DosDrivesTest, FreeSpaceIsTheHostDirectorysAndZeroForNoDrive) {
   EXPECT_GT(drives.DiskFreeBytes(0), 0);
   EXPECT_GT(drives.DiskFreeBytes('d'), 0);

@@ -120,6 +120,7 @@ class HugeDisk final : public platform::FileSystem {
   char CurrentDrive() override { return 'C'; }
   std::string DirectoryOfDrive(char) override { return "\\"; }
   int64_t DiskFreeBytes(char) override { return int64_t{5} << 40; }
+  void ReportUnreadable(std::string_view, std::string_view) override {}
 };
 
 TEST_F(FileServices, FreeSpaceBeyond32BitsSaturates) {

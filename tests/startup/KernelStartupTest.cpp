@@ -145,6 +145,9 @@ class RefusingFiles final : public platform::FileSystem {
   char CurrentDrive() override { return inner_.CurrentDrive(); }
   std::string DirectoryOfDrive(char drive) override { return inner_.DirectoryOfDrive(drive); }
   int64_t DiskFreeBytes(char drive) override { return inner_.DiskFreeBytes(drive); }
+  void ReportUnreadable(std::string_view name, std::string_view consequence) override {
+    inner_.ReportUnreadable(name, consequence);
+  }
 
  private:
   platform::FileSystem& inner_;
