@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
 #include "platform/headless/Headless.h"
@@ -107,7 +108,14 @@ int Main(int argc, char **argv) {
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
 
   if (!command_line.headless) {
-    platform::sdl::Machine machine({command_line.scale, command_line.fullscreen});
+    platform::sdl::Options options;
+    options.scale = command_line.scale;
+    options.fullscreen = command_line.fullscreen;
+    options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+    dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
+    options.icon_size = icon.size;
+    options.icon = std::move(icon.argb);
+    platform::sdl::Machine machine(std::move(options));
     return Run(machine, command_line, drives);
   }
   platform::headless::Options options;

@@ -30,9 +30,49 @@
 namespace platform::sdl {
 
 struct Options {
-  int scale = 0;  // window pixels a screen pixel; 0: 2 when that fits the desktop, else 1
+  int scale = 0;  // window pixels a screen pixel; 0: the largest that fits the display
   bool fullscreen = false;
+  std::string title = "dmpsetup";
+  // The window's icon for task bars and window switchers: icon_size square,
+  // 0xAARRGGBB row after row; none when empty.
+  int icon_size = 0;
+  std::vector<uint32_t> icon;
 };
+
+// ---------------------------------------------------------------------------
+// Window placement: the largest whole scale at which the window, with the
+// frame the window manager puts round it, fits the display's usable area
+// (the desktop without its panels), and where it is then wholly visible.
+// Where the desktop scales windows, SDL gives the area in its scaled units,
+// so the scale is chosen in those.
+// ---------------------------------------------------------------------------
+
+constexpr int kMaxScale = 8;
+
+struct WindowFrame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+// The frame assumed until the window manager tells: a title bar.
+constexpr WindowFrame kAssumedFrame{48, 0, 0, 0};
+
+struct WindowPlacement {
+  int scale = 1;
+  int x = 0, y = 0;      // the window's inside, without the frame
+  bool lowered = false;  // the scale asked for did not fit
+};
+
+// requested 0 is the largest scale that fits; a larger scale than fits is
+// lowered to it. Below scale 1 nothing fits: the window then opens at the
+// usable area's top-left corner.
+WindowPlacement PlaceWindow(const SDL_Rect& usable, const WindowFrame& frame, int requested);
+
+// The frame of a shown window, as the window manager reports it through SDL.
+std::optional<WindowFrame> ReportedFrame(SDL_Window* window);
+// The usable area of the display the window is on (or of the first display,
+// for null); the whole display when SDL gives no usable area.
+SDL_Rect UsableArea(SDL_Window* window);
+// Sets the window's icon from the options; nothing when they hold none.
+void SetIcon(SDL_Window* window, const Options& options);
 
 // ---------------------------------------------------------------------------
 // Frame tracker: which rows of the screen changed since they were last shown,
@@ -270,9 +310,9 @@ class Machine final : public Display,
     int x, y, buttons;
   };
   std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;         // state after every change reported
+  int buttons_ = 0;                            // state after every change reported
   int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;  // state after every change received
+  int latest_buttons_ = 0;                     // state after every change received
 
   std::deque<Keystroke> keys_;
 };

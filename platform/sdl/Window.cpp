@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/sdl/Sdl.h"
@@ -7,8 +8,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
-// Room left for the window's title bar when judging whether a scale fits.
-constexpr int kTitleBarAllowance = 48;
 
 // The video drivers that show a window to a person. SDL would fall back on
 // its offscreen and dummy drivers, which show nothing; those stay available
@@ -17,13 +16,6 @@ constexpr int kTitleBarAllowance = 48;
 void ChooseVideoDrivers() {
   const bool wayland_session = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_session ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-}
-
-int DefaultScale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const bool twice_fits = usable.w >= 2 * kAreaWidth && usable.h - kTitleBarAllowance >= 2 * kAreaHeight;
-  return twice_fits ? 2 : 1;
 }
 
 }  // namespace
@@ -44,12 +36,18 @@ bool Window::Open(const Options& options) {
   video_ = true;
   if (SDL_GetNumVideoDisplays() < 1) return false;
 
-  scale_ = options.scale > 0 ? options.scale : DefaultScale();
+  const SDL_Rect usable = UsableArea(nullptr);
+  const WindowPlacement place = PlaceWindow(usable, kAssumedFrame, options.scale);
+  if (place.lowered)
+    std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d free); using %d\n",
+                 options.scale, usable.w, usable.h, place.scale);
+  scale_ = place.scale;
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("dmpsetup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAreaWidth * scale_,
+  window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, kAreaWidth * scale_,
                              kAreaHeight * scale_, flags);
   if (!window_) return false;
+  SetIcon(window_, options);
   SDL_SetWindowMinimumSize(window_, kAreaWidth, kAreaHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -72,6 +70,15 @@ void Window::RecreateTexture() {
 void Window::Show(int screen_height) {
   screen_height_ = screen_height;
   SDL_ShowWindow(window_);
+  // Shown, the window has the window manager's frame: moved, if need be, to
+  // where the frame is wholly visible too.
+  const auto frame = ReportedFrame(window_);
+  if (frame && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    const WindowPlacement place = PlaceWindow(UsableArea(window_), *frame, scale_);
+    scale_ = place.scale;
+    SDL_SetWindowSize(window_, kAreaWidth * scale_, kAreaHeight * scale_);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+  }
   SDL_RaiseWindow(window_);
 }
 

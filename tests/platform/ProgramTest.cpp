@@ -15,12 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include "app/PrinterIcon.h"
 #include "platform/Platform.h"
 #include "tests/platform/PngReading.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/TestKernel.h"
 
 // Last: Xlib defines macros (Status, Bool, None) that other headers may use.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -184,12 +186,27 @@ TEST(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
   EXPECT_EQ(run.Out(), "This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n");
 }
 
-// The window's 640 x 480 area as colour values, read from the X screen: the
-// window is centred on the 1280 x 1024 display at twice the size, so screen
-// pixel (x, y) is X pixel (2x, 32 + 2y).
-std::vector<uint32_t> WindowArea(Display* x_display) {
-  const Window root = DefaultRootWindow(x_display);
-  XImage* image = XGetImage(x_display, root, 0, 32, 1280, 960, AllPlanes, ZPixmap);
+// The program's window: the top-level X window of 1280 x 960 (twice the
+// screen on the 1280 x 1024 display), once it is shown.
+std::optional<Window> ProgramWindow(Display* x_display) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  std::optional<Window> found;
+  if (!XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(x_display, children[i], &a) && a.map_state == IsViewable && a.width == 1280 &&
+        a.height == 960)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The window's 640 x 480 area as colour values: screen pixel (x, y) is
+// window pixel (2x, 2y).
+std::vector<uint32_t> WindowArea(Display* x_display, Window window) {
+  XImage* image = XGetImage(x_display, window, 0, 0, 1280, 960, AllPlanes, ZPixmap);
   std::vector<uint32_t> area(640 * 480);
   if (!image) return area;
   for (int y = 0; y < 480; ++y)
@@ -199,12 +216,45 @@ std::vector<uint32_t> WindowArea(Display* x_display) {
   return area;
 }
 
+// A property of 32-bit items. Xlib hands them over as longs, which may carry
+// the sign of the 32 bits above them.
+std::vector<unsigned long> LongProperty(Display* x_display, Window window, const char* name, Atom type) {
+  Atom actual;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(x_display, window, XInternAtom(x_display, name, False), 0, 1 << 20, False, type,
+                         &actual, &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+std::string Utf8Property(Display* x_display, Window window, const char* name) {
+  Atom actual;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(x_display, window, XInternAtom(x_display, name, False), 0, 1024, False,
+                         XInternAtom(x_display, "UTF8_STRING", False), &actual, &format, &items, &after,
+                         &data) == Success &&
+      data)
+    text.assign(reinterpret_cast<const char*>(data), items);
+  if (data) XFree(data);
+  return text;
+}
+
 TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
 
   // What the user should see: the headless run's snapshot, with the pointer
-  // at the screen centre, where the window opens under the X pointer.
+  // at the screen centre.
   testing_support::TempDir dir;
   const std::string png = (dir.path() / "expected.png").string();
   Program reference({"--headless", "--script", Script(dir, "snapshot " + png + "\n")});
@@ -226,15 +276,32 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   Program window({}, {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   Display* x_display = XOpenDisplay(xvfb.display().c_str());
   ASSERT_NE(x_display, nullptr);
+  std::optional<Window> window_id;
+  for (int i = 0; i < 100 && !window_id; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window_id = ProgramWindow(x_display);
+  }
+  ASSERT_TRUE(window_id) << "no window of 1280 x 960 was shown";
+  // The X pointer to the window's centre, where the program's pointer starts.
+  XWarpPointer(x_display, None, *window_id, 0, 0, 0, 0, 640, 480);
+  XFlush(x_display);
   std::vector<uint32_t> shown;
   for (int i = 0; i < 100 && shown != expected; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = WindowArea(x_display);
+    shown = WindowArea(x_display, *window_id);
   }
-  XCloseDisplay(x_display);
   size_t differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
   EXPECT_EQ(differing, 0u) << "pixels of the window that differ from the headless snapshot";
+
+  // Task bars and window switchers show its title and the printer icon.
+  EXPECT_EQ(Utf8Property(x_display, *window_id, "_NET_WM_NAME"), "Your friend the TANDY DMP 440 - dmpsetup");
+  const dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
+  std::vector<unsigned long> want{static_cast<unsigned long>(icon.size),
+                                  static_cast<unsigned long>(icon.size)};
+  want.insert(want.end(), icon.argb.begin(), icon.argb.end());
+  EXPECT_EQ(LongProperty(x_display, *window_id, "_NET_WM_ICON", XA_CARDINAL), want);
+  XCloseDisplay(x_display);
 
   // Closing the window (the desktop's quit request) ends the run as Cancel does.
   window.Signal(SIGTERM);

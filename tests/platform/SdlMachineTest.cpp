@@ -185,6 +185,8 @@ TEST_F(SdlMachineTest, TheEgaModeFillsTheSameFourByThreeArea) {
   Machine m;
   ASSERT_EQ(m.ProbeFlags(), 32);
   m.SetMode(9);
+  // The host pointer at the window's centre, where the reset puts the program's.
+  SDL_WarpMouseInWindow(SDL_GetWindowFromID(m.WindowId()), 640, 480);
   m.Reset();
   int x, y, buttons;
   m.Read(x, y, buttons);
@@ -231,3 +233,63 @@ TEST(SdlMachineWithoutDisplay, ProbeAnswersZeroAndTonesAreSilent) {
 }
 
 }  // namespace
+
+// The window on screens of two sizes: the largest whole scale whose window,
+// with room for a title bar, fits; wholly on the screen; its title and icon.
+struct ScreenCase {
+  const char* name;
+  const char* screen;
+  int width, height;
+  int requested, scale;
+  bool note;  // the scale asked for is lowered, with a note on standard error
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class SdlWindowOnScreen : public testing::TestWithParam<ScreenCase> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  }
+  LeakCheckPause pause_;
+  Xvfb xvfb_{GetParam().screen};
+};
+
+TEST_P(SdlWindowOnScreen, TakesTheLargestScaleThatFitsAndIsWhollyVisible) {
+  const ScreenCase& c = GetParam();
+  platform::sdl::Options options;
+  options.scale = c.requested;
+  options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+  options.icon_size = 16;
+  options.icon.assign(16 * 16, 0xFF00FF00u);
+  options.icon[0] = 0xFFFF0000u;
+  Machine m(std::move(options));
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(m.ProbeFlags(), 32);
+  const std::string err = testing::internal::GetCapturedStderr();
+  m.SetMode(12);
+  EXPECT_EQ(m.Scale(), c.scale);
+  EXPECT_EQ(err.find("--scale " + std::to_string(c.requested) + " does not fit") != std::string::npos, c.note)
+      << err;
+
+  SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
+  int x, y, w, h;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640 * c.scale);
+  EXPECT_EQ(h, 480 * c.scale);
+  // Centred, with the room a title bar takes above the window.
+  EXPECT_EQ(x, (c.width - w) / 2);
+  EXPECT_GE(y, 48);
+  EXPECT_LE(y + h, c.height);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Your friend the TANDY DMP 440 - dmpsetup");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SdlWindowOnScreen,
+    testing::Values(ScreenCase{"Sxga", "1280x1024x24", 1280, 1024, 0, 2, false},
+                    ScreenCase{"SxgaAskedForThree", "1280x1024x24", 1280, 1024, 3, 2, true},
+                    ScreenCase{"Uhd", "3840x2160x24", 3840, 2160, 0, 4, false},
+                    ScreenCase{"UhdAskedForThree", "3840x2160x24", 3840, 2160, 3, 3, false}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
