@@ -1,47 +1,64 @@
 #!/bin/sh
 # Installs what is missing, builds, and then runs the program (run), the
-# tests (test) or the benchmarks (bench).
+# tests (test) or the benchmarks (bench), or makes the Debian package (deb).
 set -e
 cd "$(dirname "$0")"
 
-PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev \
-console-data xvfb xauth libxtst6 python3 python3-pil libstb-dev clang libclang-rt-14-dev"
+# What building the program takes; each case adds what it needs beside.
+PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
+libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file"
+DEB_PACKAGES="dpkg-dev file"
 
-missing=""
-for p in $PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
-fi
+install_missing() {
+  missing=""
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+  fi
+}
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD=${BUILD:-build}
 
-configure_and_build() {
+configure() {
   dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+}
+
+configure_and_build() {
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
 
 case "${1:-run}" in
   run)
-    configure_and_build "$BUILD"
+    # Only the program and its data: no tests to build first.
+    install_missing $PROGRAM_PACKAGES
+    configure "$BUILD" -DBUILD_TESTING=OFF
+    cmake --build "$BUILD" -j "$JOBS" --target dmpsetup data_files
     out="$BUILD/printer-output.bin"
     : > "$out"
     echo "Printer bytes go to $out"
     status=0
     "$BUILD/app/dmpsetup" --printer "$out" || status=$?
-    echo "Bytes sent to the printer:"
-    od -An -tx1 "$out"
+    if [ -s "$out" ]; then
+      echo "Bytes sent to the printer:"
+      od -An -tx1 "$out"
+    else
+      echo "Nothing was sent to the printer."
+    fi
     exit $status
     ;;
   test)
-    configure_and_build "$BUILD"
+    install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
+    configure_and_build "$BUILD" -DBUILD_TESTING=ON
     ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
     if [ "${SANITIZE:-1}" = 1 ]; then
       configure_and_build "$BUILD-sanitize" -DDMPSETUP_SANITIZE=ON
@@ -52,11 +69,25 @@ case "${1:-run}" in
   bench)
     # The kernel benchmarks and the process figures, then the table of
     # every figure against its baseline and target.
+    install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     /usr/bin/python3 bench/table.py "$BUILD-bench"
     ;;
+  deb)
+    # dmpsetup_VERSION_ARCH.deb, built with Debian's hardening flags, for
+    # sudo apt install ./dmpsetup_*.deb
+    install_missing $PROGRAM_PACKAGES $DEB_PACKAGES
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    configure_and_build "$BUILD-deb" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+      -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
+      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    (cd "$BUILD-deb" && cpack -G DEB >/dev/null)
+    ls "$BUILD-deb"/dmpsetup_*.deb
+    ;;
   *)
-    echo "usage: ./build.sh [run|test|bench]" >&2
+    echo "usage: ./build.sh [run|test|bench|deb]" >&2
     exit 2
     ;;
 esac
