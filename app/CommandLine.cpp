@@ -8,47 +8,30 @@ namespace dmpsetup {
 
 namespace {
 
+// The options at a glance; the manual page has the rest (the script steps,
+// the files, the error numbers).
 constexpr std::string_view kUsage = R"(Usage: dmpsetup [OPTION]...
 Sets the character pitch and the print quality of a Tandy DMP 440 printer.
 
-Options:
-  --printer TARGET     where the printer bytes go: a device or file path (a
-                       file is appended to), or |COMMAND to pipe them to a
-                       command, e.g. "|lp -d NAME -o raw". Default: the
-                       DMPSETUP_PRINTER environment variable, else /dev/lp0
-  --drive L=DIR        maps DOS drive L: to the directory DIR (repeatable);
-                       drive C: defaults to the installed data directory
-  --headless           no window: a virtual display driven by --script
-  --script FILE        scripted input for --headless (steps below)
-  --last-frame FILE    writes the last graphics screen, as it was shown just
-                       before the return to text mode, as a PNG file
-  --sound-log FILE     with --headless: one line "tone HZ MS" a tone played
-  --scale N            window pixels a screen pixel, 1 to 8 (default 2 when
-                       that fits the desktop, else 1)
-  --fullscreen         starts in full screen; F11 toggles it in the window
-  --help               shows this text
-  --version            shows the version
+  --printer TARGET   where the codes go: a device, a file (appended to), or
+                     |COMMAND to pipe them to, e.g. "|lp -d NAME -o raw";
+                     default $DMPSETUP_PRINTER, else /dev/lp0
+  --drive L=DIR      maps DOS drive L: to the directory DIR (repeatable);
+                     C: defaults to the installed data directory
+  --scale N          window pixels a screen pixel, 1 to 8 (default: the
+                     largest that fits the screen)
+  --fullscreen       starts in full screen; F11 toggles it
+  --headless         no window: a virtual display driven by --script
+  --script FILE      the steps of a headless run, one a line
+  --last-frame FILE  writes the last graphics screen as a PNG file
+  --sound-log FILE   headless: one line "tone HZ MS" a tone played
+  -h, --help         shows this text and ends
+  -V, --version      shows the version and ends
+  --                 ends the options
 
-Script steps, one a line (a word starting with # begins a comment):
-  key NAME             one keystroke: a character (a, A, 1, #), or Tab,
-                       Shift+Tab, Enter, Esc, Space, Backspace, Up, Down,
-                       Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1...F10,
-                       Alt+LETTER
-  type TEXT            one keystroke a character of TEXT (to the line's end)
-  alt down, alt up     the Alt key held or let go
-  move X Y             the pointer to (X, Y)
-  down [left|right|middle], up [...]
-                       a mouse button pressed or let go (left when omitted)
-  click X Y            move X Y, down, up
-  wait TICKS           lets that many clock ticks (18.2 a second) pass
-  snapshot FILE.png    the screen as the user sees it, pointer included
-  framebuffer FILE.png the screen without the pointer
-A step is carried out when the program waits for input. PNG files are
-palette images: 16 entries, one colour index a pixel.
-
-Exit status: 0 after GO or Cancel (or the window closed), 1 when the run
-ended on an error, 2 for a bad command line or script, 3 when the script ran
-out while the program was waiting for input.
+Exit status: 0 after GO or Cancel, 1 when the run ended on an error, 2 for a
+bad command line or script, 3 when a headless script ran out.
+The manual page describes it all: man dmpsetup
 )";
 
 constexpr int kMaxScale = 8;
@@ -128,7 +111,13 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine command_line;
   Arguments args(arguments);
   std::string_view name;
+  bool options_ended = false;
   while (args.Next(name)) {
+    if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + std::string(name));
+    if (name == "--") {
+      options_ended = true;
+      continue;
+    }
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
                              name == "--last-frame" || name == "--sound-log" || name == "--scale";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
@@ -151,18 +140,25 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       command_line.fullscreen = true;
     else if (name == "--help" || name == "-h")
       command_line.help = true;
-    else if (name == "--version")
+    else if (name == "--version" || name == "-V")
       command_line.version = true;
-    else if (name.starts_with("-"))
-      throw UsageError("unknown option " + std::string(name));
     else
-      throw UsageError("unexpected argument " + std::string(name));
+      throw UsageError("unknown option " + std::string(name));
   }
   CheckCombinations(command_line);
   return command_line;
 }
 
 std::string_view UsageText() { return kUsage; }
+
+std::string VersionText(std::string_view version) {
+  return "dmpsetup " + std::string(version) +
+         "\n"
+         "Copyright (C) 2026 the dmpsetup developers\n"
+         "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value) {
   if (!command_line.printer.empty()) return command_line.printer;

@@ -36,6 +36,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments);
 // The text of --help.
 std::string_view UsageText();
 
+// The text of --version: the version, the copyright and the licence.
+std::string VersionText(std::string_view version);
+
 // The printer target: --printer, else DMPSETUP_PRINTER (its value or null),
 // else the first parallel port.
 std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value);

@@ -102,7 +102,7 @@ int Main(int argc, char **argv) {
     return 0;
   }
   if (command_line.version) {
-    std::cout << "dmpsetup " DMPSETUP_VERSION "\n";
+    std::cout << dmpsetup::VersionText(DMPSETUP_VERSION);
     return 0;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);

@@ -1,27 +1,48 @@
-// The installed program: cmake --install puts the program, its data and its
-// manual page under the prefix, and the installed program finds its data.
+// The installed program: cmake --install puts the program, its data, its
+// manual page and what the desktop needs under the prefix, and the installed
+// program finds its data.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 
+#include "app/PrinterIcon.h"
+#include "tests/app/Packaging.h"
 #include "tests/app/ProgramRun.h"
 
 namespace app_tests {
 namespace {
 
-TEST(Install, InstalledProgramFindsItsData) {
-  testing_support::TempDir prefix;
-  const std::string command = std::string("'") + CMAKE_COMMAND + "' --install '" + DMPSETUP_BUILD_DIR +
-                              "' --prefix '" + prefix.path().string() + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  for (const char* file : {"bin/dmpsetup", "share/dmpsetup/ZORP/DMP16.PCX", "share/dmpsetup/VEXO.INI",
-                           "share/dmpsetup/QXSYS.FNT", "share/man/man1/dmpsetup.1"}) {
-    EXPECT_TRUE(std::filesystem::exists(prefix.path() / file)) << file;
+// One installation into a prefix of its own, shared by the tests here.
+class Install : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new testing_support::TempDir;
+    const std::string command = Quoted(CMAKE_COMMAND) + " --install " + Quoted(DMPSETUP_BUILD_DIR) +
+                                " --prefix " + Quoted(prefix_->path().string());
+    const CommandResult install = RunCommand(command);
+    ASSERT_EQ(install.status, 0) << command << "\n" << install.output;
   }
-  EXPECT_FALSE(std::filesystem::is_empty(prefix.path() / "share/dmpsetup/ICON"));
+  static void TearDownTestSuite() {
+    delete prefix_;
+    prefix_ = nullptr;
+  }
+  static std::filesystem::path Installed(const std::string& file) { return prefix_->path() / file; }
+
+  static testing_support::TempDir* prefix_;
+};
+testing_support::TempDir* Install::prefix_ = nullptr;
+
+TEST_F(Install, HoldsEveryFile) {
+  for (const char* file : kInstalledFiles)
+    EXPECT_TRUE(std::filesystem::is_regular_file(Installed(file))) << file;
+}
+
+TEST_F(Install, InstalledProgramFindsItsData) {
+  EXPECT_FALSE(std::filesystem::is_empty(Installed("share/dmpsetup/ICON")));
 
   ProgramRun run;
-  run.program = (prefix.path() / "bin/dmpsetup").string();
+  run.program = Installed("bin/dmpsetup").string();
   const RunResult result = run.Run({"framebuffer start.png", "key Enter"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(run.PrinterBytes(), (std::vector<uint8_t>{0x1B, 0x21, 0x1B, 0x21, 0x1B, 0x49, 0x01}));
@@ -32,6 +53,81 @@ TEST(Install, InstalledProgramFindsItsData) {
   int picture = 0;
   for (int x = 72; x <= 340; ++x) picture += shot.At(x, 200) != 7;
   EXPECT_GT(picture, 0);
+}
+
+// The icon files are RGBA pictures of their size, each the printer drawn
+// for that size: every pixel wholly opaque or wholly clear (nothing blurred
+// by scaling), and the same pixels as the window's icon at its size.
+TEST_F(Install, IconsAreSharpPicturesOfTheirSize) {
+  for (const int size : dmpsetup::kIconSizes) {
+    const std::string box = std::to_string(size) + "x" + std::to_string(size);
+    SCOPED_TRACE(box);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const std::string file = Installed("share/icons/hicolor/" + box + "/apps/dmpsetup.png").string();
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(size));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(size));
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    int opaque = 0, partial = 0;
+    for (const uint32_t p : pixels) {
+      opaque += p >> 24 == 0xFF;
+      partial += p >> 24 != 0xFF && p >> 24 != 0;
+    }
+    EXPECT_EQ(partial, 0);
+    EXPECT_GT(opaque, size * size / 3);
+    EXPECT_LT(opaque, size * size);
+    EXPECT_EQ(pixels, dmpsetup::PrinterIcon(size).argb);
+  }
+}
+
+TEST_F(Install, DesktopEntryAndMetadataAreValid) {
+  const struct {
+    const char* tool;
+    const char* arguments;
+    const char* file;
+  } checks[] = {
+      {"desktop-file-validate", "", "share/applications/io.github.dmpsetup.desktop"},
+      {"appstreamcli", "validate --no-net ", "share/metainfo/io.github.dmpsetup.metainfo.xml"},
+  };
+  for (const auto& check : checks) {
+    if (!HaveProgram(check.tool)) {
+      ADD_FAILURE() << check.tool << " is missing (./build.sh installs it)";
+      continue;
+    }
+    const CommandResult result =
+        RunCommand(std::string(check.tool) + " " + check.arguments + Quoted(Installed(check.file).string()));
+    EXPECT_EQ(result.status, 0) << check.file << "\n" << result.output;
+  }
+  const std::string entry = ReadFile(Installed("share/applications/io.github.dmpsetup.desktop"));
+  for (const char* line : {"\nExec=dmpsetup\n", "\nIcon=dmpsetup\n", "\nTerminal=false\n",
+                           "\nCategories=Settings;HardwareSettings;Printing;\n"})
+    EXPECT_NE(entry.find(line), std::string::npos) << line;
+}
+
+// The manual page as a reader sees it, with the installed paths of this
+// build's prefix, every script step, exit status and error number.
+TEST_F(Install, ManualPageNamesTheInstalledPathsStepsStatusesAndErrors) {
+  if (!HaveProgram("groff")) GTEST_SKIP() << "groff is missing (./build.sh installs groff-base)";
+  const CommandResult page =
+      RunCommand("gzip -dc " + Quoted(Installed("share/man/man1/dmpsetup.1.gz").string()) +
+                 " | groff -man -t -Tutf8 -P-cbou -rLL=250n -rHY=0");
+  ASSERT_EQ(page.status, 0) << page.output;
+  EXPECT_EQ(page.output.find('@'), std::string::npos) << "a name left unconfigured";
+  const std::string prefix = DMPSETUP_INSTALL_PREFIX;
+  for (const std::string& text :
+       {prefix + "/bin/dmpsetup", prefix + "/share/dmpsetup/", prefix + "/share/doc/dmpsetup/",
+        std::string("key NAME"), std::string("type TEXT"), std::string("alt down, alt up"),
+        std::string("move X Y"), std::string("down [left|right|middle], up [...]"), std::string("click X Y"),
+        std::string("wait TICKS"), std::string("snapshot FILE.png"), std::string("framebuffer FILE.png"),
+        std::string("EXIT STATUS"), std::string("ENVIRONMENT"), std::string("EXAMPLES"),
+        std::string("-V, --version"), std::string("128+n")})
+    EXPECT_NE(page.output.find(text), std::string::npos) << text;
+  for (const int number : {0, 1, 2, 3, 5, 6, 7, 24, 25, 27, 57, 68, 70})
+    EXPECT_NE(page.output.find("\n       " + std::to_string(number) + " "), std::string::npos) << number;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The program's command line: options, refusals and the defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/CommandLine.h"
 #include "tests/support/TestKernel.h"
 
@@ -35,8 +37,12 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(window.fullscreen);
   EXPECT_FALSE(window.headless);
   EXPECT_TRUE(Parse({"--help"}).help);
+  EXPECT_TRUE(Parse({"-h"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
+  EXPECT_TRUE(Parse({"-V"}).version);
   EXPECT_EQ(Parse({}).scale, 0);
+  // "--" ends the options; nothing may follow it, as the program takes no operands.
+  EXPECT_TRUE(Parse({"--headless", "--"}).headless);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -48,6 +54,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   } cases[] = {
       {{"--colour"}, "unknown option --colour"},
       {{"extra"}, "unexpected argument extra"},
+      {{"--", "--help"}, "unexpected argument --help"},
+      {{"--", "extra"}, "unexpected argument extra"},
+      {{"-x"}, "unknown option -x"},
       {{"--printer"}, "--printer needs a value"},
       {{"--printer="}, "--printer needs a value"},
       {{"--printer", "a", "--printer", "b"}, "--printer is given twice"},
@@ -93,14 +102,23 @@ TEST(CommandLine, DataDirectoryBesideTheExecutable) {
   EXPECT_EQ(dmpsetup::DefaultDataDirectory(executable), prefix.path() / "share" / "dmpsetup");
 }
 
-TEST(CommandLine, HelpNamesEveryOptionAndStep) {
+TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
   const std::string help(dmpsetup::UsageText());
-  for (const char* word :
-       {"--printer",    "DMPSETUP_PRINTER", "/dev/lp0",    "--drive",      "--headless", "--script",
-        "--last-frame", "--sound-log",      "--scale",     "--fullscreen", "F11",        "--help",
-        "--version",    "key NAME",         "type TEXT",   "alt down",     "move X Y",   "click X Y",
-        "wait TICKS",   "snapshot",         "framebuffer", "Exit status"})
+  for (const char* word : {"--printer", "DMPSETUP_PRINTER", "/dev/lp0", "--drive", "--headless", "--script",
+                           "--last-frame", "--sound-log", "--scale", "--fullscreen", "F11", "-h, --help",
+                           "-V, --version", "Exit status", "man dmpsetup"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
+  EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
+  for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+}
+
+TEST(CommandLine, VersionAsGnuProgramsGiveIt) {
+  const std::string version = dmpsetup::VersionText("1.2.3");
+  EXPECT_EQ(version.substr(0, version.find('\n')), "dmpsetup 1.2.3");
+  EXPECT_NE(version.find("\nCopyright (C) "), std::string::npos);
+  EXPECT_NE(version.find("\nLicense GPLv2+: GNU GPL version 2 or later"), std::string::npos);
+  EXPECT_NE(version.find("There is NO WARRANTY"), std::string::npos);
 }
 
 }  // namespace
