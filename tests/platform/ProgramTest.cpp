@@ -173,6 +173,12 @@ TEST(ProgramHeadless, CommandLineErrorsHelpAndVersion) {
   Program version({"--version"});
   EXPECT_EQ(version.Wait(), 0);
   EXPECT_EQ(version.Out().rfind("dmpsetup ", 0), 0u);
+  Program short_version({"-V"});
+  EXPECT_EQ(short_version.Wait(), 0);
+  EXPECT_NE(short_version.Out().find("\nLicense GPLv2+"), std::string::npos) << short_version.Out();
+  Program operand({"--", "--help"});
+  EXPECT_EQ(operand.Wait(), 2);
+  EXPECT_NE(operand.Err().find("unexpected argument --help"), std::string::npos) << operand.Err();
 }
 
 TEST(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
