@@ -141,7 +141,8 @@ void Paper(Canvas& c, int detail) {
   // At the smallest size, one short line keeps the sheet white.
   const double last = detail < 1 ? 60 : kPaperBottom - 12;
   for (double y = detail < 1 ? 56 : 30; y < last; y += spacing, ++line) {
-    const double left = PaperLeft(y) + 16, right = PaperRight(y) - 16 - (line % 3) * 18;
+    const double margin = detail < 1 ? 32 : 16;
+    const double left = PaperLeft(y) + margin, right = PaperRight(y) - margin - (line % 3) * 18;
     if (detail < 2) {
       c.Box(left, y, right, y + pixel, kInk);
       continue;
@@ -161,8 +162,9 @@ void Paper(Canvas& c, int detail) {
 void TopCover(Canvas& c, int detail) {
   const Shape cover{112, 152, 28, 228, 12, 244};
   c.Fill(cover, Vertical(kCoverDark, kCoverLight, 112, 152));
-  c.Outline(cover, kEdge);
+  // At the smallest size an outline would leave no cover inside it.
   if (detail < 1) return;
+  c.Outline(cover, kEdge);
   // The smoked window over the works; from 48 pixels up, the slot the paper
   // comes out of, the print head behind the glass and a reflection on it.
   const Shape window{128, 146, 46, 210, 40, 216};
