@@ -62,8 +62,8 @@ struct WindowPlacement {
 };
 
 // requested 0 is the largest scale that fits; a larger scale than fits is
-// lowered to it. Below scale 1 nothing fits: the window then opens at the
-// usable area's top-left corner.
+// lowered to it. Where not even scale 1 fits, the window starts at the usable
+// area's left or top edge, on the side where it is too large.
 WindowPlacement PlaceWindow(const SDL_Rect& usable, const WindowFrame& frame, int requested);
 
 // The frame of a shown window, as the window manager reports it through SDL.
@@ -310,9 +310,9 @@ class Machine final : public Display,
     int x, y, buttons;
   };
   std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;                            // state after every change reported
+  int buttons_ = 0;         // state after every change reported
   int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;                     // state after every change received
+  int latest_buttons_ = 0;  // state after every change received
 
   std::deque<Keystroke> keys_;
 };
