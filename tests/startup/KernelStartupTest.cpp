@@ -153,7 +153,7 @@ class RefusingFiles final : public platform::FileSystem {
   platform::FileSystem& inner_;
 };
 
-TEST(UnopenableConfigFile, Gives51AndStillEmptiesTheTables) {
+TEST(UnopenableConfigFile, Gives51WithTheDefaultsAndTheirDerivedColours) {
   TestKernel tk;
   tk.drive_c.Write("VEXO.INI", "Borderwid=5\r\n");
   RefusingFiles files(tk.drives);
@@ -168,8 +168,14 @@ TEST(UnopenableConfigFile, Gives51AndStillEmptiesTheTables) {
   EXPECT_EQ(k.settings.Borderwid, 3);
   EXPECT_EQ(k.windows.table.WinFixedFlags[0], -1);
   EXPECT_EQ(k.registry.HotSpotTabStop, -1);
-  // The palette set-up does not run after a failed open.
-  EXPECT_EQ(k.settings.ColrDarkYellow, 12);
+  // The palette set-up and the colours derived from the defaults, as
+  // without a file.
+  EXPECT_EQ(k.settings.ColrDarkYellow, 3);
+  EXPECT_EQ(k.settings.TextForecolr, k.settings.ActDialogBoxtextcolr);
+  EXPECT_EQ(k.settings.TextBackcolr, k.settings.ActDialogBoxcolr);
+  EXPECT_EQ(k.settings.ControlFacecolr, 7);
+  EXPECT_EQ(k.settings.ControlShadowcolr, 8);
+  EXPECT_EQ(k.settings.WindowFacecolr, 7);
 
   // The start-up stops there: no desk-top is painted.
   EXPECT_EQ(vexo::KernelStartup(k), -1);
