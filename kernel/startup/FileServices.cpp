@@ -72,10 +72,10 @@ long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer) {
 int16_t CloseFile(Kernel& k, int16_t handle) { return Files(k).Close(handle) == 0 ? 0 : -1; }
 
 int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
-                      std::span<const uint8_t> data) {
+                      std::span<const uint8_t> data, BlockFileCreation creation) {
   if (data.size() > kLargestBlock) return -1;
   platform::FileSystem& files = Files(k);
-  const int handle = files.Create(name);
+  const int handle = creation == BlockFileCreation::kNewOnly ? files.CreateNew(name) : files.Create(name);
   if (handle < 0) return -1;
   std::array<uint8_t, kBlockHeaderBytes> header{kBlockFileSignature};
   PutWord(&header[1], segment);
@@ -117,5 +117,13 @@ int32_t DiskFreeBytes(Kernel& k, std::string_view drive) {
 }
 
 std::string EnvironmentValue(Kernel& k, std::string_view name) { return k.platform.environment.Get(name); }
+
+std::string MakePrivateDirectory(Kernel& k, std::string_view parent) {
+  return Files(k).MakePrivateDirectory(parent);
+}
+
+int16_t RemovePrivateDirectory(Kernel& k, std::string_view name) {
+  return Files(k).RemovePrivateDirectory(name) == 0 ? 0 : -1;
+}
 
 }  // namespace vexo

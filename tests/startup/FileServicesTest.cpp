@@ -112,6 +112,9 @@ class HugeDisk final : public platform::FileSystem {
   bool FindFirst(std::string_view) override { return false; }
   int Open(std::string_view) override { return -platform::kDosFileNotFound; }
   int Create(std::string_view) override { return -platform::kDosAccessDenied; }
+  int CreateNew(std::string_view) override { return -platform::kDosAccessDenied; }
+  std::string MakePrivateDirectory(std::string_view) override { return {}; }
+  int RemovePrivateDirectory(std::string_view) override { return platform::kDosPathNotFound; }
   long Read(int, std::span<uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Write(int, std::span<const uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Seek(int, long, int) override { return -platform::kDosInvalidHandle; }

@@ -137,6 +137,11 @@ class RefusingFiles final : public platform::FileSystem {
   bool FindFirst(std::string_view pattern) override { return inner_.FindFirst(pattern); }
   int Open(std::string_view) override { return -platform::kDosAccessDenied; }
   int Create(std::string_view name) override { return inner_.Create(name); }
+  int CreateNew(std::string_view name) override { return inner_.CreateNew(name); }
+  std::string MakePrivateDirectory(std::string_view parent) override {
+    return inner_.MakePrivateDirectory(parent);
+  }
+  int RemovePrivateDirectory(std::string_view name) override { return inner_.RemovePrivateDirectory(name); }
   long Read(int h, std::span<uint8_t> b) override { return inner_.Read(h, b); }
   long Write(int h, std::span<const uint8_t> b) override { return inner_.Write(h, b); }
   long Seek(int h, long offset, int whence) override { return inner_.Seek(h, offset, whence); }
