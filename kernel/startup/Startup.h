@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -144,6 +145,17 @@ int16_t SelectFont(Kernel& k, int16_t n);
 // ---------------------------------------------------------------------------
 // File services (never stop the program; failures come back as results)
 // ---------------------------------------------------------------------------
+
+// The bytes ReadLine and EndOfFile have read ahead of one open handle, so
+// that a file of short lines costs one platform read every few kilobytes.
+// The handle's position as the file services see it is `next`; the other
+// services on that handle put the platform's position there first.
+struct ReadAhead {
+  int16_t handle = -1;  // the handle the bytes are of; -1: none
+  std::vector<uint8_t> bytes;
+  std::size_t next = 0;  // the caller's position; past `end` by the bytes still to skip
+  std::size_t end = 0;   // bytes held
+};
 
 // -1 when an ordinary file matches (* and ? allowed), else 0; 0 for an empty
 // name or one longer than 64 characters.
