@@ -158,6 +158,12 @@ struct MemoryServices {
 // back and releases it. Capacity counts on the first call only. Returns 0.
 int16_t ScreenStore(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t capacity,
                     int16_t mode);
+// The pixel columns, first to last, of the area the store saves for a
+// rectangle from left to right: whole bytes from the one left of it.
+struct PixelColumns {
+  int16_t first, last;
+};
+PixelColumns SavedColumns(int16_t left, int16_t right);
 // Deletes every store file still on disk and the directories that hold them
 // (the kernel's destructor calls it, so every way the program ends does).
 void RemoveStoreFiles(Kernel& k);
