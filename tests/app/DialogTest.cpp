@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 namespace app_tests {
 namespace {
@@ -87,6 +88,8 @@ struct SlideOffCase {
   std::string release_at;
 };
 
+void PrintTo(const SlideOffCase& c, std::ostream* out) { *out << c.name; }
+
 class SlideOff : public testing::TestWithParam<SlideOffCase> {};
 
 TEST_P(SlideOff, GoKeepsTheFocusAndItsRectangleComesBack) {
@@ -113,7 +116,7 @@ TEST_P(SlideOff, GoKeepsTheFocusAndItsRectangleComesBack) {
 INSTANTIATE_TEST_SUITE_P(Dialog, SlideOff,
                          testing::Values(SlideOffCase{"ReleasedInTheWindow", "move 530 320"},
                                          SlideOffCase{"ReleasedOnTheDeskTop", "move 620 450"}),
-                         [](const testing::TestParamInfo<SlideOffCase>& info) { return info.param.name; });
+                         testing_support::CaseName());
 
 TEST(Dialog, CancelSendsNothing) {
   for (const std::vector<std::string>& script :

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/TestKernel.h"
 
 namespace {
@@ -74,6 +75,8 @@ struct FaultCase {
   // Whether the window's area is saved in spite of what was prepared.
   bool saved = false;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class StoreFileFaults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -221,6 +224,8 @@ struct PlantCase {
   const char* planted;  // the name planted
 };
 
+void PrintTo(const PlantCase& c, std::ostream* out) { *out << c.name; }
+
 class PlantedStoreFile : public ::testing::TestWithParam<PlantCase> {};
 
 TEST_P(PlantedStoreFile, IsNeitherWrittenNorRead) {
@@ -256,6 +261,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   fs::permissions(temp / "~S1-2.SCR", fs::perms(0666));
                                 },
                                 "~S1-2.SCR"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 }  // namespace

@@ -138,6 +138,8 @@ struct TierCase {
   bool small_area = true;  // a 256-byte area fits every tier
 };
 
+void PrintTo(const TierCase& c, std::ostream* out) { *out << c.name; }
+
 class EveryTier : public ::testing::TestWithParam<TierCase> {};
 
 TEST_P(EveryTier, RoundTripRestoresTheVisiblePageAndReleasesEverything) {
