@@ -296,6 +296,10 @@ TEST_F(PushButtonTest, SlidingOffAndBackAndReleasingOutsideDoesNotPress) {
   EXPECT_EQ(frames_.Pixel("back", L + 1, T + 10), 0);
   EXPECT_EQ(TextDifference(Page(frames_, "back"), L + 29, T + 13, "GO", 1, 0, 7), "");
   EXPECT_EQ(frames_.Pixel("released", L + 1, T + 10), 15);
+  // The buttons are up again: the dotted focus rectangle is back.
+  int dots = 0;
+  for (int x = L + 3; x <= R - 3; ++x) dots += frames_.Pixel("released", x, T + 3) == 0;
+  EXPECT_GT(dots, 10);
   EXPECT_EQ(t_->k.registry.CurrentControl, 1);
 }
 
