@@ -27,13 +27,16 @@ char DriveLetter(std::string_view drive) { return drive.empty() ? 0 : drive.fron
 // What ReadLine and EndOfFile read from the platform at a time.
 constexpr std::size_t kReadAheadBytes = 16384;
 
+// Lets the bytes read ahead go; the buffer stays for the next handle.
+void LetGo(ReadAhead& ahead) { ahead = ReadAhead{-1, std::move(ahead.bytes)}; }
+
 // Puts the platform's position of the read-ahead handle where its callers
 // see it, and lets the bytes go.
 void Settle(Kernel& k) {
   ReadAhead& ahead = k.read_ahead;
   if (ahead.handle != -1)
     Files(k).Seek(ahead.handle, static_cast<long>(ahead.next) - static_cast<long>(ahead.end), 1);
-  ahead = ReadAhead{-1, std::move(ahead.bytes)};
+  LetGo(ahead);
 }
 
 // Settles the read-ahead unless it is of this handle.
@@ -104,7 +107,7 @@ long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer) {
 }
 
 int16_t CloseFile(Kernel& k, int16_t handle) {
-  if (k.read_ahead.handle == handle) k.read_ahead = ReadAhead{-1, std::move(k.read_ahead.bytes)};
+  if (k.read_ahead.handle == handle) LetGo(k.read_ahead);
   return Files(k).Close(handle) == 0 ? 0 : -1;
 }
 
