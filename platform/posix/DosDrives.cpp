@@ -257,6 +257,8 @@ int DosDrives::RemovePrivateDirectory(std::string_view name) {
   struct stat info;
   if (lstat(host.c_str(), &info) != 0) return DosErrorOf(errno);
   if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
+  if (rmdir(host.c_str()) == 0) return 0;
+  if (errno != ENOTEMPTY && errno != EEXIST) return DosErrorOf(errno);
   // Nobody else can enter the directory: whatever is in it is the program's.
   for (const std::string& entry : Entries(host)) unlink(Join(host, entry).c_str());
   return rmdir(host.c_str()) == 0 ? 0 : DosErrorOf(errno);
