@@ -92,6 +92,8 @@ def kernel_rows(table, bench):
     files = counter(bench, "StoreFiles", "x_memcpy")
     table.add("dialog area saved and restored through the screen store: files", "`memcpy` of the same bytes",
               "none (not a memory tier)", "not measured" if files is None else "%.1fx" % files, None)
+    ratio_row(table, bench, "a 10 MB VEXO.INI of short lines read through `ReadLine`",
+              "`std::getline` over a buffered `std::ifstream` of the same file", "ReadLineShortLines", "x_getline", 3)
     for what, name in (("GIF decoded onto the screen (640 x 480)", "GifOntoScreen"),
                        ("4-bit BMP decoded onto the screen (640 x 480)", "Bmp4OntoScreen")):
         ratio_row(table, bench, what, "stb_image decoding the same file", name, "x_stb_image", 1, True)

@@ -22,6 +22,7 @@ struct Kernel {
   Settings settings;
   DisplayState display;
   CharacterSet font;
+  ReadAhead read_ahead;
   GraphicsState graphics;
   MouseState mouse;
   KeyboardState keyboard;

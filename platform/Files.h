@@ -26,6 +26,7 @@ enum DosError : int {
   kDosInvalidDrive = 15,
   kDosWriteFault = 29,
   kDosReadFault = 30,
+  kDosFileExists = 80,
 };
 
 class FileSystem {
@@ -39,6 +40,17 @@ class FileSystem {
   // Creates or empties a file readable by the user only, never following a
   // symbolic link at the name: a handle or minus a DosError.
   virtual int Create(std::string_view name) = 0;
+  // Creates a new file readable by the user only; refused (kDosFileExists)
+  // when anything, a link included, is already at the name: a handle or
+  // minus a DosError.
+  virtual int CreateNew(std::string_view name) = 0;
+  // Makes a directory with a name of its own inside the DOS directory
+  // `parent`, which only the user may enter: its DOS name, ending in a
+  // backslash, or empty when none could be made.
+  virtual std::string MakePrivateDirectory(std::string_view parent) = 0;
+  // Removes a directory that MakePrivateDirectory made, with the files left
+  // in it: 0 or a DosError.
+  virtual int RemovePrivateDirectory(std::string_view name) = 0;
   // Bytes read (0 at the end of the file) or minus a DosError.
   virtual long Read(int handle, std::span<uint8_t> buffer) = 0;
   // Bytes written or minus a DosError.

@@ -138,6 +138,9 @@ int16_t RunButton(Kernel& k, std::string_view caption) {
         b.tracking = 0;
       }
     } else {
+      // The buttons are up: a press that slid off and was let go elsewhere
+      // left the button without its rectangle.
+      if (!focus.shown()) focus.Draw();
       const int16_t key = PollKey(k);
       k.registry.LastKey = key;
       if ((key < 0 && key != kShiftTab) || key == kEsc) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.0174532925;
 constexpr double kTwoPi = 2 * 3.14159265358979323846;
+constexpr double kAngleSlack = 1e-6;
 
 // Offsets from the centre of the outline's pixels with x >= 0 and y >= 0
 // (y upwards), each once: an ellipse of whole-pixel radii traced by the
@@ -92,9 +93,11 @@ void DrawOutline(Kernel& k, double centre_x, double centre_y, double radius, int
         std::atan2(ry ? dy_up / static_cast<double>(ry) : 0.0, rx ? dx / static_cast<double>(rx) : 0.0);
     double offset = std::fmod(angle - start, kTwoPi);
     if (offset < 0) offset += kTwoPi;
-    // The factor of degrees to radians puts 90 degrees just short of pi / 2;
-    // a millionth of a radian keeps such end points on the arc.
-    return offset <= span + 1e-6;
+    // The factor of degrees to radians puts 90 degrees just short of pi / 2,
+    // and -90 degrees just past -pi / 2: a millionth of a radian on either
+    // side keeps such end points on the arc.
+    if (offset > kTwoPi - kAngleSlack) offset -= kTwoPi;
+    return offset <= span + kAngleSlack;
   };
 
   platform::FrameBuffer& frame = Frame(k);

@@ -67,6 +67,10 @@ int16_t SetRasterOp(Kernel& k, int16_t operation);
 int16_t DrawTextInCells(Kernel& k, int16_t column, int16_t y, std::string_view text, int16_t& hot_key,
                         int32_t colour);
 int16_t DrawTextAt(Kernel& k, int16_t x, int16_t y, std::string_view text, int16_t& hot_key, int32_t colour);
+// DrawTextAt without a hot key, drawing only the pixels of the columns
+// first_x to last_x.
+void DrawTextBetween(Kernel& k, int16_t x, int16_t y, std::string_view text, int32_t colour, int16_t first_x,
+                     int16_t last_x);
 int16_t SaveScreenBlock(Kernel& k, int16_t x1, int16_t y1, int16_t x2, int16_t y2, ScreenBlock& block);
 // Raises run-time error 5 when the block would not lie wholly on the screen.
 int16_t PutScreenBlock(Kernel& k, int16_t x, int16_t y, const ScreenBlock& block, int16_t action);

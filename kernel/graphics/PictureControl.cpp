@@ -79,7 +79,11 @@ int16_t ShowPicture(Kernel& k, std::string& name, int16_t left, int16_t top, int
   std::string header(kPcxHeaderBufferBytes, '\0');
   if (ReadPcxHeader(k, name, header) != -1) return kBadFileMode;
   const PcxReader& pcx = k.graphics.pcx;
-  DecodePcx(k, top, byte_column, ClampedExtent(std::min(pcx.xmax - pcx.xmin, right - left)),
+  // A picture moved right to its byte column loses what would pass the
+  // rectangle's right edge.
+  const int picture_x = (byte_column - 1) * 8;
+  DecodePcx(k, top, byte_column,
+            ClampedExtent(std::min({pcx.xmax - pcx.xmin, right - left, right - picture_x})),
             ClampedExtent(std::min(pcx.ymax - pcx.ymin, bottom - top)), 0);
   return 0;
 }

@@ -45,18 +45,24 @@ void PutAlignedCells(platform::FrameBuffer& frame, int x, int y, std::string_vie
   }
 }
 
+// The pixel columns text may be drawn in, both inclusive.
+struct Columns {
+  int first, last;
+};
+
 // One glyph row of a cell whose left pixel is x, across two bytes, each
-// clipped to the screen's columns: set bits in the foreground, clear bits in
-// the background, each unless transparent.
-void PutCellRow(platform::FrameBuffer& frame, const ScreenArea& area, int x, int y, uint8_t bits,
+// clipped to the columns: set bits in the foreground, clear bits in the
+// background, each unless transparent.
+void PutCellRow(platform::FrameBuffer& frame, const Columns& columns, int x, int y, uint8_t bits,
                 int foreground, int background) {
   const int row = y * platform::kBytesPerRow;
   const int first_byte = x >> 3, shift = x & 7;
   const unsigned cell = 0xFF00u >> shift, set = static_cast<unsigned>(bits) << 8 >> shift;
   for (int b = 0; b < 2; ++b) {
     const int byte = first_byte + b;
-    if (byte < 0 || byte * 8 > area.max_x) continue;
-    const uint8_t clip = PixelMask(0, std::min(7, area.max_x - byte * 8));
+    if (byte * 8 + 7 < columns.first || byte * 8 > columns.last) continue;
+    const uint8_t clip =
+        PixelMask(std::max(0, columns.first - byte * 8), std::min(7, columns.last - byte * 8));
     const uint8_t cell_mask = static_cast<uint8_t>((b == 0 ? cell >> 8 : cell) & clip);
     const uint8_t set_mask = static_cast<uint8_t>((b == 0 ? set >> 8 : set) & clip);
     if (foreground != kTransparent) CombineByte(frame, row + byte, set_mask, foreground, PixelOp::kReplace);
@@ -80,21 +86,22 @@ void SplitTextColour(const Kernel& k, int32_t colour, int& foreground, int& back
   }
 }
 
-// Draws the cells, then the hot-key underline; resets the hot-key index and
-// TransparentText.
+// Draws the cells, only their pixels in `within` on the screen, then the
+// hot-key underline; resets the hot-key index and TransparentText.
 void DrawCells(Kernel& k, int x, int y, std::string_view text, int16_t& hot_key, int foreground,
-               int background) {
+               int background, Columns within = {0, platform::kScreenWidth - 1}) {
   if (k.graphics.TransparentText == -1) background = kTransparent;
-  if (foreground != kTransparent || background != kTransparent) {
+  const ScreenArea area = VisibleArea(k);
+  const Columns columns{std::max(0, within.first), std::min(area.max_x, within.last)};
+  if ((foreground != kTransparent || background != kTransparent) && columns.first <= columns.last) {
     platform::FrameBuffer& frame = Frame(k);
-    const ScreenArea area = VisibleArea(k);
     const uint8_t* glyphs = k.font.glyphs ? k.font.glyphs : kBuiltinFont8x16;
     const int height = k.font.glyphs ? k.font.height : 16;
     const int first_row = std::max(0, -y), last_row = std::min(height - 1, area.max_y - y);
-    // Cells that lie wholly on the screen, and those that the edges clip.
-    const int whole_from = x >= 0 ? 0 : (-x + 7) / 8;
+    // Cells that lie wholly in the columns, and those that their edges clip.
+    const int whole_from = x >= columns.first ? 0 : (columns.first - x + 7) / 8;
     const int whole_to =
-        std::min<int>(text.size(), std::max(whole_from, (area.max_x + 1 - x) / 8));  // one past
+        std::min<int>(text.size(), std::max(whole_from, (columns.last + 1 - x) / 8));  // one past
     const bool opaque = foreground != kTransparent && background != kTransparent;
     const bool aligned = x % 8 == 0 && opaque;
     if (aligned && whole_from < whole_to)
@@ -102,12 +109,13 @@ void DrawCells(Kernel& k, int x, int y, std::string_view text, int16_t& hot_key,
                       height, first_row, last_row, foreground, background);
     for (size_t i = 0; i < text.size(); ++i) {
       const int cell_x = x + static_cast<int>(i) * 8;
-      if (cell_x > area.max_x) break;
-      if (cell_x + 7 < 0 || (aligned && static_cast<int>(i) >= whole_from && static_cast<int>(i) < whole_to))
+      if (cell_x > columns.last) break;
+      if (cell_x + 7 < columns.first ||
+          (aligned && static_cast<int>(i) >= whole_from && static_cast<int>(i) < whole_to))
         continue;
       const uint8_t* glyph = glyphs + static_cast<uint8_t>(text[i]) * height;
       for (int r = first_row; r <= last_row; ++r)
-        PutCellRow(frame, area, cell_x, y + r, glyph[r], foreground, background);
+        PutCellRow(frame, columns, cell_x, y + r, glyph[r], foreground, background);
     }
   }
   if (hot_key > 0 && foreground != kTransparent) {
@@ -136,6 +144,15 @@ int16_t DrawTextAt(Kernel& k, int16_t x, int16_t y, std::string_view text, int16
   PointerHidden pointer(k);
   DrawCells(k, x, y, text, hot_key, foreground, background);
   return 0;
+}
+
+void DrawTextBetween(Kernel& k, int16_t x, int16_t y, std::string_view text, int32_t colour, int16_t first_x,
+                     int16_t last_x) {
+  int foreground, background;
+  SplitTextColour(k, colour, foreground, background);
+  PointerHidden pointer(k);
+  int16_t no_hot_key = 0;
+  DrawCells(k, x, y, text, no_hot_key, foreground, background, {first_x, last_x});
 }
 
 }  // namespace vexo

@@ -24,6 +24,49 @@ platform::FileSystem& Files(Kernel& k) { return k.platform.files; }
 // empty text.
 char DriveLetter(std::string_view drive) { return drive.empty() ? 0 : drive.front(); }
 
+// What ReadLine and EndOfFile read from the platform at a time.
+constexpr std::size_t kReadAheadBytes = 16384;
+
+// Lets the bytes read ahead go; the buffer stays for the next handle.
+void LetGo(ReadAhead& ahead) { ahead = ReadAhead{-1, std::move(ahead.bytes)}; }
+
+// Puts the platform's position of the read-ahead handle where its callers
+// see it, and lets the bytes go.
+void Settle(Kernel& k) {
+  ReadAhead& ahead = k.read_ahead;
+  if (ahead.handle != -1)
+    Files(k).Seek(ahead.handle, static_cast<long>(ahead.next) - static_cast<long>(ahead.end), 1);
+  LetGo(ahead);
+}
+
+// Settles the read-ahead unless it is of this handle.
+void SettleOther(Kernel& k, int16_t handle) {
+  if (k.read_ahead.handle != handle) Settle(k);
+}
+
+// Makes at least `wanted` bytes of the handle from the caller's position on
+// ready, or all there are before the end of the file. False when none is.
+bool ReadAheadOf(Kernel& k, int16_t handle, std::size_t wanted) {
+  SettleOther(k, handle);
+  ReadAhead& ahead = k.read_ahead;
+  ahead.handle = handle;
+  if (ahead.next > ahead.end) {
+    // The byte after a carriage return at the end of what was held.
+    Files(k).Seek(handle, static_cast<long>(ahead.next - ahead.end), 1);
+    ahead.next = ahead.end;
+  }
+  if (ahead.end - ahead.next < wanted) {
+    ahead.bytes.resize(kReadAheadBytes);
+    std::copy(ahead.bytes.begin() + static_cast<long>(ahead.next),
+              ahead.bytes.begin() + static_cast<long>(ahead.end), ahead.bytes.begin());
+    ahead.end -= ahead.next;
+    ahead.next = 0;
+    const long got = Files(k).Read(handle, std::span(ahead.bytes).subspan(ahead.end));
+    if (got > 0) ahead.end += static_cast<std::size_t>(got);
+  }
+  return ahead.next < ahead.end;
+}
+
 void PutWord(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -41,41 +84,38 @@ int16_t OpenForReading(Kernel& k, std::string_view name) {
   return handle < 0 ? int16_t{-1} : static_cast<int16_t>(handle);
 }
 
-int16_t EndOfFile(Kernel& k, int16_t handle) {
-  uint8_t byte = 0;
-  if (Files(k).Read(handle, {&byte, 1}) != 1) return -1;
-  Files(k).Seek(handle, -1, 1);
-  return 0;
-}
+int16_t EndOfFile(Kernel& k, int16_t handle) { return ReadAheadOf(k, handle, 1) ? 0 : -1; }
 
 std::string ReadLine(Kernel& k, int16_t handle) {
-  platform::FileSystem& files = Files(k);
-  const long start = files.Seek(handle, 0, 1);
-  if (start < 0) return {};
-  std::array<uint8_t, kLinePiece> piece;
-  const long got = files.Read(handle, piece);
-  if (got <= 0) return {};
-  const auto end = piece.begin() + got;
-  const auto cr = std::find(piece.begin(), end, kCarriageReturn);
-  std::string line(piece.begin(), cr);
+  // The piece and the byte after it, so that a carriage return ending the
+  // piece finds the byte it skips.
+  if (!ReadAheadOf(k, handle, kLinePiece + 1)) return {};
+  ReadAhead& ahead = k.read_ahead;
+  const auto start = ahead.bytes.begin() + static_cast<long>(ahead.next);
+  const auto piece_end = start + static_cast<long>(std::min(kLinePiece, ahead.end - ahead.next));
+  const auto cr = std::find(start, piece_end, kCarriageReturn);
+  std::string line(start, cr);
   // The byte after the carriage return (normally a line feed) is passed over unread.
-  const long next = cr == end ? start + got : start + static_cast<long>(cr - piece.begin()) + 2;
-  files.Seek(handle, next, 0);
+  ahead.next += static_cast<std::size_t>(cr - start) + (cr == piece_end ? 0 : 2);
   if (!line.empty() && static_cast<uint8_t>(line.back()) == kCtrlZ) line.pop_back();
   return line;
 }
 
 long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer) {
+  if (k.read_ahead.handle == handle) Settle(k);
   return std::max(0L, Files(k).Read(handle, buffer));
 }
 
-int16_t CloseFile(Kernel& k, int16_t handle) { return Files(k).Close(handle) == 0 ? 0 : -1; }
+int16_t CloseFile(Kernel& k, int16_t handle) {
+  if (k.read_ahead.handle == handle) LetGo(k.read_ahead);
+  return Files(k).Close(handle) == 0 ? 0 : -1;
+}
 
 int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
-                      std::span<const uint8_t> data) {
+                      std::span<const uint8_t> data, BlockFileCreation creation) {
   if (data.size() > kLargestBlock) return -1;
   platform::FileSystem& files = Files(k);
-  const int handle = files.Create(name);
+  const int handle = creation == BlockFileCreation::kNewOnly ? files.CreateNew(name) : files.Create(name);
   if (handle < 0) return -1;
   std::array<uint8_t, kBlockHeaderBytes> header{kBlockFileSignature};
   PutWord(&header[1], segment);
@@ -117,5 +157,13 @@ int32_t DiskFreeBytes(Kernel& k, std::string_view drive) {
 }
 
 std::string EnvironmentValue(Kernel& k, std::string_view name) { return k.platform.environment.Get(name); }
+
+std::string MakePrivateDirectory(Kernel& k, std::string_view parent) {
+  return Files(k).MakePrivateDirectory(parent);
+}
+
+int16_t RemovePrivateDirectory(Kernel& k, std::string_view name) {
+  return Files(k).RemovePrivateDirectory(name) == 0 ? 0 : -1;
+}
 
 }  // namespace vexo

@@ -101,19 +101,21 @@ int16_t ReadConfig(Kernel& k, std::string name) {
   SetDefaultSettings(k);
 
   int16_t handle = -1;
+  int16_t result = kConfigDone;
   if (exists) {
     handle = OpenForReading(k, name);
     if (handle == -1) {
-      // The dialog that follows still needs empty tables to open its window.
-      ResetWindowTable(k);
-      ResetRegistryVariables(k);
-      return kConfigNotOpenable;
-    }
-    try {
-      while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimText(ReadLine(k, handle)));
-    } catch (const RuntimeError&) {
-      CloseFile(k, handle);
-      throw;
+      // The defaults then stand, and the dialog that follows is drawn with
+      // them just as without a file.
+      k.platform.files.ReportUnreadable(name, "the settings keep their defaults");
+      result = kConfigNotOpenable;
+    } else {
+      try {
+        while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimText(ReadLine(k, handle)));
+      } catch (const RuntimeError&) {
+        CloseFile(k, handle);
+        throw;
+      }
     }
   }
 
@@ -127,7 +129,7 @@ int16_t ReadConfig(Kernel& k, std::string name) {
   s.ControlShadowcolr = s.ColrDarkGrey;
   s.WindowFacecolr = s.ColrLightGrey;
   if (handle != -1) CloseFile(k, handle);
-  return kConfigDone;
+  return result;
 }
 
 }  // namespace vexo

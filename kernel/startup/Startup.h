@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -145,6 +146,17 @@ int16_t SelectFont(Kernel& k, int16_t n);
 // File services (never stop the program; failures come back as results)
 // ---------------------------------------------------------------------------
 
+// The bytes ReadLine and EndOfFile have read ahead of one open handle, so
+// that a file of short lines costs one platform read every few kilobytes.
+// The handle's position as the file services see it is `next`; the other
+// services on that handle put the platform's position there first.
+struct ReadAhead {
+  int16_t handle = -1;  // the handle the bytes are of; -1: none
+  std::vector<uint8_t> bytes;
+  std::size_t next = 0;  // the caller's position; past `end` by the bytes still to skip
+  std::size_t end = 0;   // bytes held
+};
+
 // -1 when an ordinary file matches (* and ? allowed), else 0; 0 for an empty
 // name or one longer than 64 characters.
 int16_t FileExists(Kernel& k, std::string_view name);
@@ -159,13 +171,17 @@ std::string ReadLine(Kernel& k, int16_t handle);
 long ReadBlock(Kernel& k, int16_t handle, std::span<uint8_t> buffer);
 // 0, or -1 for a handle that is not open.
 int16_t CloseFile(Kernel& k, int16_t handle);
+// Whether SaveBlockFile may empty a file already at the name, or creates
+// only a new one.
+enum class BlockFileCreation { kCreateOrEmpty, kNewOnly };
 // Writes the 7-byte header (FD, segment, offset, length, little-endian words)
 // and the data to a new or emptied file, mode 0600, never through a link.
 // 0 on success, -1 on failure (including a short write and more than 65,535
-// bytes). The file is closed in every case, and removed when it did not
-// take every byte.
+// bytes, and anything at the name for kNewOnly). The file is closed in every
+// case once created, and removed when it did not take every byte.
 int16_t SaveBlockFile(Kernel& k, std::string_view name, uint16_t segment, uint16_t offset,
-                      std::span<const uint8_t> data);
+                      std::span<const uint8_t> data,
+                      BlockFileCreation creation = BlockFileCreation::kCreateOrEmpty);
 // Reads what follows the header (at most 65,535 bytes) into destination.
 // Bytes loaded, or -1 when the file cannot be opened.
 long LoadBlockFile(Kernel& k, std::string_view name, std::span<uint8_t> destination);
@@ -180,6 +196,11 @@ std::string DirectoryOfDrive(Kernel& k, std::string_view drive);
 int32_t DiskFreeBytes(Kernel& k, std::string_view drive);
 // The environment variable's value, empty when it is not set.
 std::string EnvironmentValue(Kernel& k, std::string_view name);
+// A new directory, with a name of its own, inside `parent` that only the
+// user may enter: its name ending in a backslash, or empty on failure.
+std::string MakePrivateDirectory(Kernel& k, std::string_view parent);
+// Removes such a directory with the files left in it: 0, or -1.
+int16_t RemovePrivateDirectory(Kernel& k, std::string_view name);
 
 // ---------------------------------------------------------------------------
 // Configuration and kernel start-up

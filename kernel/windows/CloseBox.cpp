@@ -56,12 +56,14 @@ int16_t CloseBox(Kernel& k, int16_t left, int16_t top, int16_t& mode) {
   for (;;) {
     int16_t x, y, buttons;
     ReadMouse(k, x, y, buttons);
-    if (buttons == 0) {
-      result = -2;
-      break;
-    }
+    // The position first: a release read together with a move off the box
+    // is a release outside it.
     if (!Inside(box, x, y)) {
       result = -1;
+      break;
+    }
+    if (buttons == 0) {
+      result = -2;
       break;
     }
   }

@@ -25,6 +25,17 @@ void CopyBank(Kernel& k, const StoreLevel& level, int16_t row, int16_t direction
   CopyBlockLatched(k, level.byte_column, row, level.width, level.rows_per_bank, kStagingOffset, direction);
 }
 
+// The saved area's byte columns: one byte left of the rectangle to the byte
+// holding its right edge.
+struct ByteColumns {
+  long first, width;
+};
+ByteColumns SavedByteColumns(int16_t left, int16_t right) {
+  const long byte_column = std::max(0L, RoundHalfEven(left / 8.0 - 1));
+  const long end_column = std::min(80L, RoundHalfEven(right / 8.0 + 1));
+  return {byte_column, std::min(80L, end_column - byte_column)};
+}
+
 void SaveArea(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   ScreenStoreState& store = k.store;
   if (store.StoreDepth >= store.capacity) return;
@@ -32,13 +43,11 @@ void SaveArea(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t botto
   StoreLevel& level = store.levels[number];
   level = {};
 
-  // One byte left of the rectangle, the byte holding its right edge, and one
-  // row below it; an even number of rows.
+  // The byte columns, and the rows down to one below the rectangle; an even
+  // number of rows.
   const long screen_rows = long{k.settings.ScreenMaxY} + 1;
-  const long byte_column = std::max(0L, RoundHalfEven(left / 8.0 - 1));
+  const auto [byte_column, width] = SavedByteColumns(left, right);
   const long first_row = std::max(0L, long{top});
-  const long end_column = std::min(80L, RoundHalfEven(right / 8.0 + 1));
-  const long width = std::min(80L, end_column - byte_column);
   const long end_row = std::min(long{bottom} + 2, screen_rows);
   long rows = end_row - first_row;
   if (rows % 2 != 0) ++rows;
@@ -91,6 +100,12 @@ void RestoreArea(Kernel& k) {
 }
 
 }  // namespace
+
+PixelColumns SavedColumns(int16_t left, int16_t right) {
+  const ByteColumns columns = SavedByteColumns(left, right);
+  return {static_cast<int16_t>(columns.first * 8),
+          static_cast<int16_t>((columns.first + columns.width) * 8 - 1)};
+}
 
 int16_t ScreenStore(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t capacity,
                     int16_t mode) {

@@ -71,7 +71,10 @@ bool TryFiles(Kernel& k, StoreLevel& level, long plane_size) {
     if (directory.back() != '\\') directory += '\\';
     if (directory.size() < 2 || directory[1] != ':') directory = drive + ":" + directory;
     if (DiskFreeBytes(k, directory.substr(0, 1)) < 4 * plane_size + kDiskReserve) continue;
-    level.directory = directory;
+    // The level's files go into a directory of its own there, so that no
+    // other program sharing the directory can meet, plant or remove them.
+    level.directory = MakePrivateDirectory(k, directory);
+    if (level.directory.empty()) return false;
     level.piece_size = PieceData(level);
     level.kind = StorageKind::kFiles;
     return true;
@@ -105,7 +108,9 @@ bool StorePiece(Kernel& k, int16_t level_number, StoreLevel& level, int piece,
     }
     case StorageKind::kFiles: {
       std::string name = PieceFileName(level, level_number, piece);
-      if (SaveBlockFile(k, name, kStagingSegment, 0, staging.first(level.piece_size)) != 0) return false;
+      if (SaveBlockFile(k, name, kStagingSegment, 0, staging.first(level.piece_size),
+                        BlockFileCreation::kNewOnly) != 0)
+        return false;
       level.files.push_back(std::move(name));
       return true;
     }
@@ -146,6 +151,8 @@ void ReleaseStorage(Kernel& k, StoreLevel& level) {
       break;
     case StorageKind::kFiles:
       for (const std::string& name : level.files) DeleteFile(k, name);
+      RemovePrivateDirectory(k, level.directory);
+      level.directory.clear();
       break;
     case StorageKind::kNone:
       break;

@@ -37,9 +37,11 @@ int16_t DrawTitleBar(Kernel& k, int16_t left, int16_t top, int16_t right, int16_
       const int t1 = left + b + 1, t2 = right - b - 1;
       x = t1 + (t2 - t1) / 2 - text_width / 2;
     }
-    int16_t hot_key = 0;
-    DrawTextAt(k, static_cast<int16_t>(x), static_cast<int16_t>(top + b + 4), title, hot_key,
-               bar * 256 + text);
+    // A title wider than the window is cut where the area saved under the
+    // window ends, so that closing it leaves none of the title behind.
+    const PixelColumns saved = SavedColumns(left, right);
+    DrawTextBetween(k, static_cast<int16_t>(x), static_cast<int16_t>(top + b + 4), title, bar * 256 + text,
+                    saved.first, saved.last);
 
     // The text field's frame tells movable windows (0) from fixed ones (-1).
     const int16_t fixed = t.WinFixedFlags[n];

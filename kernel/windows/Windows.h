@@ -20,8 +20,8 @@ struct Kernel;
 // ---------------------------------------------------------------------------
 
 constexpr int kWindowTitleLength = 60;
-constexpr int kMaxWindows = 7;     // application windows 1 ... 7
-constexpr int kWindowSlots = 9;    // table entries 0 ... 8
+constexpr int kMaxWindows = 7;   // application windows 1 ... 7
+constexpr int kWindowSlots = 9;  // table entries 0 ... 8
 
 struct WindowRequest {
   int16_t WinSpare1 = 0;
@@ -122,11 +122,11 @@ struct StoreLevel {
   int16_t rows_per_bank = 0;
   int16_t banks = 0;
   StorageKind kind = StorageKind::kNone;
-  long piece_size = 0;               // bytes moved per piece to and from memory
+  long piece_size = 0;  // bytes moved per piece to and from memory
   uint16_t xms_handle = 0;
-  std::vector<int16_t> blocks;       // one per piece
-  std::string directory;             // of the level's files, ending in "\"
-  std::vector<std::string> files;    // the pieces written so far
+  std::vector<int16_t> blocks;     // one per piece
+  std::string directory;           // the level's own, of its files, ending in "\"
+  std::vector<std::string> files;  // the pieces written so far
 };
 
 struct ScreenStoreState {
@@ -158,8 +158,14 @@ struct MemoryServices {
 // back and releases it. Capacity counts on the first call only. Returns 0.
 int16_t ScreenStore(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t capacity,
                     int16_t mode);
-// Deletes every store file still on disk (the kernel's destructor calls it,
-// so every way the program ends does).
+// The pixel columns, first to last, of the area the store saves for a
+// rectangle from left to right: whole bytes from the one left of it.
+struct PixelColumns {
+  int16_t first, last;
+};
+PixelColumns SavedColumns(int16_t left, int16_t right);
+// Deletes every store file still on disk and the directories that hold them
+// (the kernel's destructor calls it, so every way the program ends does).
 void RemoveStoreFiles(Kernel& k);
 
 // 0 with the free kilobytes when extended memory is present, else -1.
@@ -191,7 +197,7 @@ void CopyFar(const uint8_t* source, uint8_t* destination, long length);
 
 // lines[0]: the caller's icon file (negative kinds); lines[1...]: the text.
 // fonts[i]: character set of line i. Returns 13, 27 or -1.
-int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16_t>& fonts, std::string& title,
-                   int16_t& kind);
+int16_t MessageBox(Kernel& k, std::vector<std::string>& lines, std::vector<int16_t>& fonts,
+                   std::string& title, int16_t& kind);
 
 }  // namespace vexo

@@ -26,6 +26,10 @@ namespace {
 // DOS hands out the lowest free handle from 5 on; a process table holds 255.
 constexpr int kFirstHandle = 5;
 constexpr int kLastHandle = 254;
+// Private directories: a fixed start, then six characters mkdtemp chooses.
+constexpr char kPrivateDirectoryPattern[] =
+    "~VX"
+    "XXXXXX";
 
 int DosErrorOf(int error_number) {
   switch (error_number) {
@@ -38,6 +42,8 @@ int DosErrorOf(int error_number) {
       return kDosTooManyOpenFiles;
     case EBADF:
       return kDosInvalidHandle;
+    case EEXIST:
+      return kDosFileExists;
     default:
       return kDosAccessDenied;
   }
@@ -219,6 +225,43 @@ int DosDrives::Create(std::string_view name) {
   // An emptied file loses whatever access others had to it, as a new one.
   fchmod(descriptor, 0600);
   return NewHandle(descriptor);
+}
+
+int DosDrives::CreateNew(std::string_view name) {
+  Location where;
+  if (const int error = Locate(name, where)) return -error;
+  if (where.last.empty() || HasWildcards(where.last)) return -kDosPathNotFound;
+  if (where.exists) return -kDosFileExists;
+  // O_EXCL also refuses a link, even a dangling one, planted at the name.
+  const int descriptor = OpenOrdinaryFile(where.host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  return descriptor < 0 ? descriptor : NewHandle(descriptor);
+}
+
+std::string DosDrives::MakePrivateDirectory(std::string_view parent) {
+  Location where;
+  if (Locate(parent, where) != 0) return {};
+  const std::string& host = where.host;
+  if (!IsDirectory(host)) return {};
+  // mkdtemp makes the name unique and the directory the user's alone (0700).
+  std::string made = Join(host, kPrivateDirectoryPattern);
+  if (!mkdtemp(made.data())) return {};
+  std::string dos(parent);
+  if (!dos.empty() && dos.back() != '\\' && dos.back() != '/' && dos.back() != ':') dos += '\\';
+  return dos + made.substr(made.size() - std::strlen(kPrivateDirectoryPattern)) + '\\';
+}
+
+int DosDrives::RemovePrivateDirectory(std::string_view name) {
+  Location where;
+  if (const int error = Locate(name, where)) return error;
+  const std::string& host = where.host;
+  struct stat info;
+  if (lstat(host.c_str(), &info) != 0) return DosErrorOf(errno);
+  if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
+  if (rmdir(host.c_str()) == 0) return 0;
+  if (errno != ENOTEMPTY && errno != EEXIST) return DosErrorOf(errno);
+  // Nobody else can enter the directory: whatever is in it is the program's.
+  for (const std::string& entry : Entries(host)) unlink(Join(host, entry).c_str());
+  return rmdir(host.c_str()) == 0 ? 0 : DosErrorOf(errno);
 }
 
 long DosDrives::Read(int handle, std::span<uint8_t> buffer) {

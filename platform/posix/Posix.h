@@ -24,6 +24,9 @@ class DosDrives final : public FileSystem {
   bool FindFirst(std::string_view pattern) override;
   int Open(std::string_view name) override;
   int Create(std::string_view name) override;
+  int CreateNew(std::string_view name) override;
+  std::string MakePrivateDirectory(std::string_view parent) override;
+  int RemovePrivateDirectory(std::string_view name) override;
   long Read(int handle, std::span<uint8_t> buffer) override;
   long Write(int handle, std::span<const uint8_t> bytes) override;
   long Seek(int handle, long offset, int whence) override;

@@ -2,6 +2,9 @@
 // (the current directory, VEXO, QXININI), how its lines are read, and each
 // setting showing on the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "tests/app/ProgramRun.h"
 
@@ -256,6 +259,57 @@ TEST(Configuration, EmptyIconPathEndsTheRunOnTheErrorLine) {
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.out, "Error  5  Occured, Program Aborted.\r\n");
   EXPECT_FALSE(run.PrinterFileExists());
+}
+
+// A VEXO.INI that is there but cannot be opened: the run says so on
+// standard error and the dialog is drawn in the default colours, as it is
+// with no file at all.
+TEST(Configuration, UnreadableFileLeavesTheDefaultLook) {
+  struct Case {
+    std::string name;
+    std::function<void(ProgramRun&)> plant;
+    bool needs_file_permissions;
+  } cases[] = {
+      {"a directory beside vexo.ini",
+       [](ProgramRun& run) {
+         Unconfigure(run);
+         run.WriteOnDriveC("vexo.ini", "DeskTopcolr=2\r\n");
+         std::filesystem::create_directory(run.OwnDriveC() / "VEXO.INI");
+       },
+       false},
+      {"no read permission",
+       [](ProgramRun& run) {
+         Configure(run, "DeskTopcolr=2\r\n");
+         std::filesystem::permissions(run.OwnDriveC() / "VEXO.INI", std::filesystem::perms::none);
+       },
+       true},
+  };
+  ProgramRun plain;
+  Unconfigure(plain);
+  const Snapshot expected = StartScreen(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Permissions bind everyone but the superuser.
+    if (c.needs_file_permissions && geteuid() == 0) continue;
+    ProgramRun run;
+    c.plant(run);
+    const RunResult result = run.Run({"framebuffer start.png", kCancel});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("cannot read C:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("VEXO.INI"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the settings keep their defaults"), std::string::npos) << result.err;
+
+    // GO and Cancel: the face in ControlFacecolr (7) with black captions.
+    const Snapshot shot = run.Shot("start.png");
+    EXPECT_EQ(shot.At(494, 190), 7);
+    EXPECT_EQ(TextMismatch(shot, 516, 196, "GO", 14, 0), "");
+    EXPECT_EQ(TextMismatch(shot, 500, 252, "Cancel", 14, 0), "");
+    // The whole window as without a file.
+    int differing = 0;
+    for (int y = 80; y <= 356; ++y)
+      for (int x = 64; x <= 584; ++x) differing += shot.At(x, y) != expected.At(x, y);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 namespace app_tests {
 namespace {
@@ -30,8 +31,9 @@ struct Option {
   int x, y;
 };
 constexpr Option k10Cpi{367, 127}, k12Cpi{367, 167}, k17Cpi{367, 207}, kDraft{371, 279}, kNlq{371, 319};
-constexpr int kDot = 0;   // ChkBoxcolr
-constexpr int kFace = 7;  // ControlFacecolr
+constexpr int kDot = 0;            // ChkBoxcolr
+constexpr int kFace = 7;           // ControlFacecolr
+constexpr int kOutlineColour = 0;  // Outlinecolr
 
 std::string Hex(const Bytes& bytes) {
   std::ostringstream out;
@@ -79,6 +81,42 @@ INSTANTIATE_TEST_SUITE_P(
                               "key Shift+Tab", "key Shift+Tab", "key Shift+Tab", "key Enter"},
                              k10CpiNlq}),
     [](const testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+
+// A press on GO that slides off and is let go elsewhere.
+struct SlideOffCase {
+  std::string name;
+  std::string release_at;
+};
+
+void PrintTo(const SlideOffCase& c, std::ostream* out) { *out << c.name; }
+
+class SlideOff : public testing::TestWithParam<SlideOffCase> {};
+
+TEST_P(SlideOff, GoKeepsTheFocusAndItsRectangleComesBack) {
+  ProgramRun run;
+  const RunResult result =
+      run.Run({"move 524 202", "down", GetParam().release_at, "up", "framebuffer released.png", "key Enter"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Hex(run.PrinterBytes()), Hex(k10CpiDraft)) << "Enter still presses GO";
+
+  // The dotted rectangle (491, 187)-(557, 217) in Outlinecolr on the face.
+  const Snapshot shot = run.Shot("released.png");
+  for (const int y : {187, 217}) {
+    int dots = 0, face = 0;
+    for (int x = 491; x <= 557; ++x) (shot.At(x, y) == kOutlineColour ? dots : face) += 1;
+    EXPECT_GT(dots, 20) << "row " << y;
+    EXPECT_GT(face, 20) << "row " << y;
+    EXPECT_EQ(dots + face, 67) << "row " << y;
+  }
+  int dots = 0;
+  for (int y = 187; y <= 217; ++y) dots += shot.At(491, y) == kOutlineColour;
+  EXPECT_GT(dots, 10) << "left edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, SlideOff,
+                         testing::Values(SlideOffCase{"ReleasedInTheWindow", "move 530 320"},
+                                         SlideOffCase{"ReleasedOnTheDeskTop", "move 620 450"}),
+                         testing_support::CaseName());
 
 TEST(Dialog, CancelSendsNothing) {
   for (const std::vector<std::string>& script :

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/controls/ControlTestSupport.h"
+#include "tests/support/CaseName.h"
 
 namespace controls_test {
 namespace {
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{3, "", 12, "Retry", "Cancel"}, KindCase{4, "", 4, "OK", ""},
                       KindCase{5, "MINE.ICN", 15, "OK", "Cancel"}, KindCase{6, "", 15, "Yes", "No"},
                       KindCase{-6, " MINE.ICN ", 13, "Yes", "No"}, KindCase{-2, "MINE.ICN", 13, "OK", ""},
-                      KindCase{-5, "", 15, "OK", "Cancel"}));
+                      KindCase{-5, "", 15, "OK", "Cancel"}),
+    testing_support::CaseName());
 
 TEST_F(MessageBoxTest, EmptyTitleBecomesMessageBox) {
   Begin({Enter()});
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"click on the second button", 6, ClickAt(kSecondX + 30, kButtonY + 12), 27},
                       AnswerCase{"click on the hidden second button", 1,
                                  ClickAt(kSecondX + 30, kButtonY + 12, {Enter()}), 13},
-                      AnswerCase{"close box", 1, ClickAt(kLeft + 11, kTop + 11), -1}));
+                      AnswerCase{"close box", 1, ClickAt(kLeft + 11, kTop + 11), -1}),
+    testing_support::CaseName());
 
 struct LinesCase {
   std::vector<int16_t> fonts;
@@ -178,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                   96},
         LinesCase{{0}, 2, {{32, 1}, {46, 1}}, 60},
         LinesCase{{0, 0, 4, 1}, 3, {{32, 0}, {48, 4}, {56, 1}}, 70},
-        LinesCase{{0, 0, 0, 0, 0, 0}, 5, {{32, 0}, {48, 0}, {64, 0}, {80, 0}}, 96}));
+        LinesCase{{0, 0, 0, 0, 0, 0}, 5, {{32, 0}, {48, 0}, {64, 0}, {80, 0}}, 96}),
+    testing_support::CaseName());
 
 struct CutCase {
   int16_t kind;
@@ -202,7 +206,8 @@ TEST_P(MessageBoxCutTest, LongLineIsCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxCutTest,
-                         ::testing::Values(CutCase{1, 192, 42}, CutCase{5, 120, 54}));
+                         ::testing::Values(CutCase{1, 192, 42}, CutCase{5, 120, 54}),
+                         testing_support::CaseName());
 
 TEST_F(MessageBoxTest, MovedBoxReopensWithItsContentsAndFocusOnTheFirstButton) {
   Begin({Tab(), MoveTo(300, kTop + 11), Down(), MoveTo(340, kTop + 41), Up(), frames_.Capture("moved"),

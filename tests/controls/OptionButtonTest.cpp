@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tests/controls/ControlTestSupport.h"
+#include "tests/support/CaseName.h"
 
 namespace controls_test {
 namespace {
@@ -104,7 +105,8 @@ const Points kDot = {{5, 5}, {6, 5}, {7, 5}, {8, 5}, {5, 6}, {6, 6}, {7, 6}, {8,
 INSTANTIATE_TEST_SUITE_P(Styles, SquareMarkTest,
                          ::testing::Values(MarkCase{0, -1, kCheck, kCheckShadow}, MarkCase{0, 0, {}, {}},
                                            MarkCase{3, -1, kCross, {}}, MarkCase{3, 0, {}, {}},
-                                           MarkCase{1, -1, kDot, {}}, MarkCase{2, 0, {}, {}}));
+                                           MarkCase{1, -1, kDot, {}}, MarkCase{2, 0, {}, {}}),
+                         testing_support::CaseName());
 
 // Face colour 3 sets the disc apart from the light grey arc.
 TEST_F(OptionButtonTest, RoundLookHasDiscArcsOutlineAndDot) {
@@ -179,7 +181,8 @@ TEST_P(LabelTest, LabelStartsAtItsCell) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, LabelTest,
                          ::testing::Values(LabelCase{360, 120, 384, 120}, LabelCase{360, 121, 384, 122},
-                                           LabelCase{367, 160, 384, 160}, LabelCase{368, 160, 392, 160}));
+                                           LabelCase{367, 160, 384, 160}, LabelCase{368, 160, 392, 160}),
+                         testing_support::CaseName());
 
 struct FrameCase {
   int16_t outline, group_frame;
@@ -219,7 +222,8 @@ TEST_P(OptionFrameTest, FramesSurroundControlAndLabel) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, OptionFrameTest,
                          ::testing::Values(FrameCase{-1, 0, 3, 3, 0}, FrameCase{0, -1, 8, 15, 3},
-                                           FrameCase{0, -2, 15, 8, 3}, FrameCase{-1, -1, 8, 15, 0}));
+                                           FrameCase{0, -2, 15, 8, 3}, FrameCase{-1, -1, 8, 15, 0}),
+                         testing_support::CaseName());
 
 TEST_F(OptionButtonTest, FocusRectangleIsDottedAndErasedInTheWindowColour) {
   Begin({frames_.Capture("focus"), Tab()}, 3);
@@ -282,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Up", {ExtendedKey(72)}, false, 0, 0, -3, 0, -72, 1},
         OptionCase{"letter then Esc", {testing_support::KeyChar('x'), Esc()}, false, 0, 0, -3, 0, 27, 1},
         OptionCase{"Tab", {Tab()}, false, 0, 0, 0, 0, 9, 2},
-        OptionCase{"Shift+Tab", {ShiftTab()}, true, 0, 0, 0, 0, -15, 3}));
+        OptionCase{"Shift+Tab", {ShiftTab()}, true, 0, 0, 0, 0, -15, 3}),
+    testing_support::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Mouse, OptionInputTest,
@@ -295,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  1},
                       OptionCase{"round click clears", kClickBox, true, -1, 0, -2, 0, 0, 1},
                       OptionCase{"round press slid off", kSlideOff, true, 0, 0, -3, 0, 27, 1},
-                      OptionCase{"square press slid off", kSlideOff, false, 0, 0, -3, 0, 27, 1}));
+                      OptionCase{"square press slid off", kSlideOff, false, 0, 0, -3, 0, 27, 1}),
+    testing_support::CaseName());
 
 TEST_F(OptionButtonTest, ClickOnAnotherOptionHandsThePressOver) {
   Begin({MoveTo(kX + 6, kY + kRowStep + 6), Down(), Up()});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/controls/ControlTestSupport.h"
+#include "tests/support/CaseName.h"
 
 namespace controls_test {
 namespace {
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, ButtonStyleTest,
                          ::testing::Values(StyleCase{1, 8, 8, 15, 15, 7, 7, 7, 7},
                                            StyleCase{2, 15, 15, 8, 8, 7, 7, 7, 7},
                                            StyleCase{3, 7, 7, 7, 7, 15, 15, 8, 8},
-                                           StyleCase{0, 7, 7, 7, 7, 7, 7, 7, 7}));
+                                           StyleCase{0, 7, 7, 7, 7, 7, 7, 7, 7}),
+                         testing_support::CaseName());
 
 TEST_F(PushButtonTest, ZeroSizeFollowsCaptionAndCharacterHeight) {
   Begin({}, 3);
@@ -152,7 +154,8 @@ TEST_P(CaptionPlacementTest, CaptionIsCentred) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CaptionPlacementTest,
                          ::testing::Values(CaptionCase{72, 36, 28, 12}, CaptionCase{72, 25, 28, 7},
-                                           CaptionCase{72, 27, 28, 7}, CaptionCase{71, 26, 27, 7}));
+                                           CaptionCase{72, 27, 28, 7}, CaptionCase{71, 26, 27, 7}),
+                         testing_support::CaseName());
 
 class PictureCaptionTest : public PushButtonTest, public ::testing::WithParamInterface<CaptionCase> {};
 
@@ -179,7 +182,8 @@ TEST_P(PictureCaptionTest, CaptionGoesBesideOrUnderThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureCaptionTest,
                          ::testing::Values(CaptionCase{72, 36, 38, 12}, CaptionCase{36, 36, 21, 12},
-                                           CaptionCase{35, 48, 9, 28}));
+                                           CaptionCase{35, 48, 9, 28}),
+                         testing_support::CaseName());
 
 TEST_F(PushButtonTest, CaptionWiderThanTheButtonIsNotDrawn) {
   Begin();
@@ -221,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                               27,
                               1},
                       KeyCase{
-                          "Alt alone", {testing_support::AltDown(), testing_support::AltUp()}, -3, -1, 1}));
+                          "Alt alone", {testing_support::AltDown(), testing_support::AltUp()}, -3, -1, 1}),
+    testing_support::CaseName());
 
 TEST_F(PushButtonTest, SpaceHoldsThePressedLookForFiveTicks) {
   Begin({Space()});
@@ -291,6 +296,10 @@ TEST_F(PushButtonTest, SlidingOffAndBackAndReleasingOutsideDoesNotPress) {
   EXPECT_EQ(frames_.Pixel("back", L + 1, T + 10), 0);
   EXPECT_EQ(TextDifference(Page(frames_, "back"), L + 29, T + 13, "GO", 1, 0, 7), "");
   EXPECT_EQ(frames_.Pixel("released", L + 1, T + 10), 15);
+  // The buttons are up again: the dotted focus rectangle is back.
+  int dots = 0;
+  for (int x = L + 3; x <= R - 3; ++x) dots += frames_.Pixel("released", x, T + 3) == 0;
+  EXPECT_GT(dots, 10);
   EXPECT_EQ(t_->k.registry.CurrentControl, 1);
 }
 
@@ -454,7 +463,8 @@ TEST_P(ButtonKeepRequestTest, RecordIsResetAsKeepRequestSays) {
 
 INSTANTIATE_TEST_SUITE_P(Keep, ButtonKeepRequestTest,
                          ::testing::Values(KeepCase{0, 0, false}, KeepCase{-1, 0, true},
-                                           KeepCase{1, 1, true}));
+                                           KeepCase{1, 1, true}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace controls_test

@@ -59,7 +59,12 @@ TEST_F(CirclesAndFill, ArcsRunCounterClockwiseFromThreeOClock) {
                         {60, 200, false, true, true, false},
                         {240, 340, false, false, false, true},
                         {300, 60, true, false, false, false},
-                        {0, 360, true, true, true, true}};
+                        {0, 360, true, true, true, true},
+                        // A negative start keeps its first pixel, as the same positive angle does.
+                        {-90, 0, true, false, false, true},
+                        {270, 0, true, false, false, true},
+                        {-180, -90, false, false, true, true},
+                        {180, 270, false, false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
     vexo::FillBox(k(), 0, 0, 300, 300, 0);

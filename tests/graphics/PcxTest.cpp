@@ -46,6 +46,28 @@ TEST_F(PcxTest, PlacedOnTheByteColumnNearestTheLeftEdgeWithTheFrameBeforeIt) {
   }
 }
 
+TEST_F(PcxTest, PictureMovedRightToItsByteColumnStopsAtTheRightEdge) {
+  struct Case {
+    int left, picture_x, shown_width;
+  };
+  // Rectangle (left, 40)-(60, 43), framed in 14: the frame's right edge is
+  // column 61. Left 13 moves the picture to 16, so 45 columns fit; left 11
+  // moves it back to 8 and it keeps the rectangle's width, 50.
+  for (const Case c : {Case{13, 16, 45}, Case{11, 8, 50}}) {
+    SCOPED_TRACE(c.left);
+    Fill(0);
+    const IndexedImage image = Pattern(100, 4);
+    std::string name = Put("WIDE.PCX", EncodePcx(image));
+    ASSERT_EQ(vexo::ShowPicture(t.k, name, static_cast<int16_t>(c.left), 40, 60, 43, -1, 14), 0);
+    EXPECT_TRUE(Shows(image, c.picture_x, 40, c.shown_width, 4));
+    for (int y = 40; y <= 43; ++y) {
+      EXPECT_EQ(Pixel(61, y), 14) << "frame, row " << y;
+      for (int x = c.picture_x + c.shown_width; x <= 60; ++x) EXPECT_EQ(Pixel(x, y), 0) << x << ", " << y;
+      for (int x = 62; x < 120; ++x) ASSERT_EQ(Pixel(x, y), 0) << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(PcxTest, Byte192StandsForItselfAndRunsCrossPlaneRows) {
   // One plane: 0xC0 is the byte 11000000, then 05; the next row is a run of
   // one AA and 03.

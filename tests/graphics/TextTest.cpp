@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/Kernel.h"
 #include "tests/graphics/DrawingFixture.h"
@@ -100,6 +101,33 @@ TEST_F(Text, CellsAtAnyPixelAndClippedAtTheScreenEdges) {
   EXPECT_EQ(Pixel(0, 0), 11);
   EXPECT_EQ(Pixel(2, 12), 11);
   EXPECT_EQ(Pixel(3, 0), 0);
+}
+
+TEST_F(Text, TextBetweenColumnsDrawsTheSamePixelsOnlyThere) {
+  struct Case {
+    int x, first, last;
+  };
+  // Aligned and unaligned text, cut inside cells, on byte edges, wider than
+  // the text, off the screen's left edge and empty.
+  for (const Case c :
+       {Case{80, 83, 140}, Case{83, 88, 135}, Case{83, 80, 200}, Case{-5, -20, 30}, Case{200, 230, 229}}) {
+    SCOPED_TRACE(testing::Message() << c.x << " from " << c.first << " to " << c.last);
+    vexo::FillBox(k(), 0, 60, 639, 100, 3);
+    int16_t hot_key = 0;
+    vexo::DrawTextAt(k(), static_cast<int16_t>(c.x), 70, "WIDE\xDBTEXT", hot_key, 14 + 256 * 1);
+    std::vector<int> whole;
+    for (int y = 60; y <= 100; ++y)
+      for (int x = 0; x < 640; ++x) whole.push_back(Pixel(x, y));
+    vexo::FillBox(k(), 0, 60, 639, 100, 3);
+    vexo::DrawTextBetween(k(), static_cast<int16_t>(c.x), 70, "WIDE\xDBTEXT", 14 + 256 * 1,
+                          static_cast<int16_t>(c.first), static_cast<int16_t>(c.last));
+    for (int y = 60; y <= 100; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int expected = x >= c.first && x <= c.last ? whole[(y - 60) * 640 + x] : 3;
+        ASSERT_EQ(Pixel(x, y), expected) << x << ", " << y;
+      }
+  }
+  EXPECT_TRUE(PointerShown());
 }
 
 TEST_F(Text, HotKeyUnderlinesItsCharacter) {

@@ -173,6 +173,64 @@ TEST_F(DosDrivesTest, CreateMakesPrivateEmptiedFilesAndFollowsNoLink) {
   EXPECT_EQ(drives.Create("NOWHERE\\X.SCR"), -platform::kDosPathNotFound);
 }
 
+TEST_F(DosDrivesTest, CreateNewRefusesAnythingAlreadyAtTheName) {
+  c.Write("PLANTED.SCR", "planted");
+  fs::permissions(c.path() / "PLANTED.SCR", fs::perms(0666));
+  fs::create_hard_link(d.path() / "readme", c.path() / "HARD.SCR");
+  fs::create_symlink(d.path() / "readme", c.path() / "LINK.SCR");
+  fs::create_symlink(d.path() / "nothing", c.path() / "DANGLING.SCR");
+  fs::create_directory(c.path() / "DIR.SCR");
+  for (const char* name : {"PLANTED.SCR", "planted.scr", "HARD.SCR", "LINK.SCR", "DANGLING.SCR", "DIR.SCR"}) {
+    EXPECT_EQ(drives.CreateNew(name), -platform::kDosFileExists) << name;
+  }
+  EXPECT_EQ(Contents(c.path() / "PLANTED.SCR"), "planted");
+  EXPECT_EQ(Contents(d.path() / "readme"), "d");
+  EXPECT_FALSE(fs::exists(d.path() / "nothing"));
+
+  const int handle = drives.CreateNew("C:\\SUB\\NEW.SCR");
+  ASSERT_GE(handle, 5);
+  const uint8_t bytes[] = {7};
+  EXPECT_EQ(drives.Write(handle, bytes), 1);
+  drives.Close(handle);
+  EXPECT_EQ(Contents(c.path() / "Sub" / "NEW.SCR"), "\x07");
+  EXPECT_EQ(fs::status(c.path() / "Sub" / "NEW.SCR").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(drives.CreateNew("NOWHERE\\X.SCR"), -platform::kDosPathNotFound);
+}
+
+TEST_F(DosDrivesTest, PrivateDirectoriesAreUniqueTheUsersAloneAndGoWithTheirFiles) {
+  const std::string first = drives.MakePrivateDirectory("C:\\SUB\\");
+  const std::string second = drives.MakePrivateDirectory("c:sub");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first.rfind("C:\\SUB\\", 0), 0u) << first;
+  EXPECT_EQ(second.rfind("c:sub\\", 0), 0u) << second;
+  EXPECT_EQ(first.back(), '\\');
+  const fs::path first_host = drives.HostPath(first), second_host = drives.HostPath(second);
+  EXPECT_NE(first_host, second_host);
+  for (const fs::path& made : {first_host, second_host}) {
+    EXPECT_EQ(made.parent_path(), c.path() / "Sub");
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms(0700));
+  }
+
+  const int handle = drives.CreateNew(first + "~S1-1.SCR");
+  ASSERT_GE(handle, 5);
+  drives.Close(handle);
+  EXPECT_TRUE(fs::exists(first_host / "~S1-1.SCR"));
+  EXPECT_EQ(drives.RemovePrivateDirectory(first), 0);
+  EXPECT_FALSE(fs::exists(first_host));
+  EXPECT_NE(drives.RemovePrivateDirectory(first), 0);
+
+  // A link is not taken for the directory, nor is its target emptied.
+  fs::create_directory_symlink(c.path() / "ZORP", c.path() / "ZLINK");
+  EXPECT_NE(drives.RemovePrivateDirectory("C:\\ZLINK"), 0);
+  EXPECT_TRUE(fs::exists(c.path() / "ZORP" / "dmp16.pcx"));
+
+  EXPECT_EQ(drives.MakePrivateDirectory("C:\\NOWHERE\\"), "");
+  EXPECT_EQ(drives.MakePrivateDirectory("C:\\ZORP\\DMP16.PCX"), "") << "a file is no directory";
+  EXPECT_EQ(drives.MakePrivateDirectory("Q:\\"), "");
+}
+
 TEST_F(DosDrivesTest, DeleteRemovesFilesButNotDirectoriesOrLinkTargets) {
   fs::create_symlink(d.path() / "readme", c.path() / "LINK");
   EXPECT_EQ(drives.Delete("link"), 0);
@@ -190,7 +248,8 @@ TEST_F(DosDrivesTest, UnreadableFilesAreReportedWithTheHostPathAndReason) {
     const char* name;
     std::string line;
   } const cases[] = {
-      {"C:\\NONE.PCX", "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
+      {"C:\\NONE.PCX",
+       "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
       {"C:\\VEXO.INI", "cannot read C:\\VEXO.INI (" + Host("VEXO.INI") + "): Is a directory; it is left out"},
       {"Q:\\X.PCX", "cannot read Q:\\X.PCX: the name leads to no drive; it is left out"},
   };

@@ -43,6 +43,8 @@ struct Fault {
   bool limit_file_size = false;
 };
 
+void PrintTo(const Fault& c, std::ostream* out) { *out << c.name; }
+
 class DeviceFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(DeviceFaults, EndInTheReportWithTheFailuresNumber) {

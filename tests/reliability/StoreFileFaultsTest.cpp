@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/TestKernel.h"
 
 namespace {
@@ -71,7 +72,11 @@ struct FaultCase {
   // Prepares the TMP folder of drive C.
   std::function<void(const fs::path& tmp)> prepare;
   bool limit_file_size = false;
+  // Whether the window's area is saved in spite of what was prepared.
+  bool saved = false;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class StoreFileFaults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -89,7 +94,8 @@ TEST_P(StoreFileFaults, WindowOpensAndClosesAndNothingIsLeftBehind) {
   }
   EXPECT_EQ(t.k.windows.CurrentWindow, 1);
   EXPECT_EQ(t.k.store.StoreDepth, 1);
-  EXPECT_EQ(StoreFilesIn(t.drive_c.path()), 0) << "a level that could not be saved keeps no files";
+  EXPECT_EQ(StoreFilesIn(t.drive_c.path()), GetParam().saved ? 4 : 0)
+      << "a level that could not be saved keeps no files";
   vexo::CloseWindow(t.k);
   EXPECT_EQ(t.k.windows.CurrentWindow, 0);
   EXPECT_EQ(t.k.store.StoreDepth, 0);
@@ -101,21 +107,22 @@ std::string Contents(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reliability, StoreFileFaults,
-    ::testing::Values(
-        FaultCase{"TempIsAFile",
-                  [](const fs::path& tmp) {
-                    fs::remove(tmp);
-                    std::ofstream(tmp) << "not a folder";
-                  }},
-        FaultCase{"DiskFillsUp", [](const fs::path&) {}, true},
-        FaultCase{"LinkAtAStoreFileName",
-                  [](const fs::path& tmp) {
-                    std::ofstream(tmp.parent_path() / "TARGET.TXT") << "keep me";
-                    fs::create_symlink(tmp.parent_path() / "TARGET.TXT", tmp / "~S1-3.SCR");
-                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reliability, StoreFileFaults,
+                         ::testing::Values(FaultCase{"TempIsAFile",
+                                                     [](const fs::path& tmp) {
+                                                       fs::remove(tmp);
+                                                       std::ofstream(tmp) << "not a folder";
+                                                     }},
+                                           FaultCase{"DiskFillsUp", [](const fs::path&) {}, true},
+                                           FaultCase{"LinkAtAStoreFileName",
+                                                     [](const fs::path& tmp) {
+                                                       std::ofstream(tmp.parent_path() / "TARGET.TXT")
+                                                           << "keep me";
+                                                       fs::create_symlink(tmp.parent_path() / "TARGET.TXT",
+                                                                          tmp / "~S1-3.SCR");
+                                                     },
+                                                     false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreFileFaults, LinkTargetIsUntouched) {
   TestKernel t(FilesOnly());
@@ -139,12 +146,14 @@ TEST(StoreFileFaults, NoStoreFileOutlivesTheKernelOnAnyEnd) {
     std::function<void(vexo::Kernel&)> run;
   };
   const std::vector<End> ends = {
-      {"the unrecoverable-error report", {testing_support::KeyChar('\r')},
+      {"the unrecoverable-error report",
+       {testing_support::KeyChar('\r')},
        [](vexo::Kernel& k) {
          k.ErrorNumber = 25;
          vexo::ErrorMessageBox(k, 25, "", "");
        }},
-      {"the script running out", {},
+      {"the script running out",
+       {},
        [](vexo::Kernel& k) {
          int16_t x, y, buttons;
          for (;;) vexo::ReadMouse(k, x, y, buttons);
@@ -171,7 +180,87 @@ TEST(StoreFileFaults, NoStoreFileOutlivesTheKernelOnAnyEnd) {
       }
     }
     EXPECT_EQ(StoreFilesIn(temp.path()), 0) << end.name;
+    EXPECT_TRUE(fs::is_empty(temp.path())) << end.name << ": the levels' directories are gone too";
   }
 }
+
+// A kernel on files only whose TEMP is drive T, with its screen in one colour.
+struct FilesKernel {
+  FilesKernel(const fs::path& temp, int16_t colour) : t(Options(temp)) {
+    t.environment.values["TEMP"] = "T:\\";
+    t.Start();
+    vexo::FillBox(t.k, 0, 0, 639, 479, colour);
+  }
+  static TestOptions Options(const fs::path& temp) {
+    TestOptions options = FilesOnly();
+    options.more_drives = {{'T', temp.string()}};
+    return options;
+  }
+  TestKernel t;
+};
+
+TEST(StoreFileFaults, TwoRunsSharingOneTempKeepTheirOwnPixels) {
+  testing_support::TempDir temp;
+  FilesKernel first(temp.path(), 1), second(temp.path(), 2);
+  OpenDialogSizedWindow(first.t.k);
+  OpenDialogSizedWindow(second.t.k);
+  ASSERT_EQ(StoreFilesIn(temp.path()), 8);
+
+  vexo::CloseWindow(first.t.k);
+  EXPECT_EQ(first.t.Pixel(300, 200), 1);
+  EXPECT_EQ(first.t.Pixel(584, 356), 1);
+  EXPECT_EQ(StoreFilesIn(temp.path()), 4) << "the other run's files stay";
+  vexo::CloseWindow(second.t.k);
+  EXPECT_EQ(second.t.Pixel(300, 200), 2);
+  EXPECT_EQ(second.t.Pixel(584, 356), 2);
+  EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+struct PlantCase {
+  const char* name;
+  // Plants something at a store file's name in `temp`, pointing at or
+  // holding `precious` (a file elsewhere with "keep me" in it).
+  std::function<void(const fs::path& temp, const fs::path& precious)> plant;
+  const char* planted;  // the name planted
+};
+
+void PrintTo(const PlantCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantedStoreFile : public ::testing::TestWithParam<PlantCase> {};
+
+TEST_P(PlantedStoreFile, IsNeitherWrittenNorRead) {
+  testing_support::TempDir temp, elsewhere;
+  const fs::path precious = elsewhere.Write("PRECIOUS.TXT", "keep me");
+  GetParam().plant(temp.path(), precious);
+  const fs::path planted = temp.path() / GetParam().planted;
+  const std::string planted_before = Contents(planted);
+  {
+    FilesKernel run(temp.path(), 5);
+    OpenDialogSizedWindow(run.t.k);
+    EXPECT_EQ(StoreFilesIn(temp.path()), 4 + 1) << "the level's four files and the planted one";
+    vexo::CloseWindow(run.t.k);
+    EXPECT_EQ(run.t.Pixel(300, 200), 5) << "the area comes back from the run's own files";
+  }
+  EXPECT_EQ(Contents(precious), "keep me");
+  EXPECT_EQ(Contents(planted), planted_before);
+  EXPECT_TRUE(fs::exists(planted));
+  EXPECT_EQ(StoreFilesIn(temp.path()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reliability, PlantedStoreFile,
+    ::testing::Values(PlantCase{"HardLink",
+                                [](const fs::path& temp, const fs::path& precious) {
+                                  fs::create_hard_link(precious, temp / "~S1-1.SCR");
+                                },
+                                "~S1-1.SCR"},
+                      PlantCase{"WorldWritableFile",
+                                [](const fs::path& temp, const fs::path&) {
+                                  std::ofstream(temp / "~S1-2.SCR", std::ios::binary)
+                                      << std::string("\xFD\x00\xAA\x00\x00\x04\x00\xFF\xFF\xFF\xFF", 11);
+                                  fs::permissions(temp / "~S1-2.SCR", fs::perms(0666));
+                                },
+                                "~S1-2.SCR"}),
+    testing_support::CaseName());
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 
 #include "tests/support/TestKernel.h"
 
@@ -61,6 +62,54 @@ TEST_F(FileServices, ReadLineSplitsAtCarriageReturnsIn255BytePieces) {
   EXPECT_EQ(Lines("CTRLZ.TXT"), (std::vector<std::string>{"a", "b", "last"}));
 }
 
+// The line rules on a text held in memory: from `at`, the bytes up to a
+// carriage return within 255, the byte after it skipped; `at` moves on.
+std::string ExpectedLine(const std::string& text, std::size_t& at) {
+  const std::string piece = text.substr(at, 255);
+  const std::size_t cr = piece.find('\r');
+  std::string line = piece.substr(0, cr);
+  at += cr == std::string::npos ? piece.size() : cr + 2;
+  if (!line.empty() && line.back() == '\x1A') line.pop_back();
+  return line;
+}
+
+TEST_F(FileServices, ReadLineKeepsTheLineRulesAndThePositionAcrossAWholeFile) {
+  // Lines of every length up to 600 bytes, some ended by CR LF, some by a
+  // CR alone, some with Ctrl-Z before the end; more than the bytes read
+  // ahead at a time, and ending in a lone carriage return.
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < 100000) {
+    text += std::string(random() % 600, static_cast<char>('a' + random() % 26));
+    if (random() % 5 == 0) text += '\x1A';
+    text += random() % 3 == 0 ? "\r" : "\r\n";
+  }
+  text += "tail\r";
+  tk.drive_c.Write("LONG.TXT", text);
+
+  const int16_t handle = vexo::OpenForReading(tk.k, "LONG.TXT");
+  ASSERT_GE(handle, 0);
+  std::size_t at = 0;
+  int lines = 0;
+  while (vexo::EndOfFile(tk.k, handle) == 0) {
+    ASSERT_LT(at, text.size()) << "the end of the file is seen where the text ends";
+    const std::string expected = ExpectedLine(text, at);
+    ASSERT_EQ(vexo::ReadLine(tk.k, handle), expected) << "line " << lines;
+    // Every 50 lines a block read goes on from where the line left off.
+    if (++lines % 50 == 0 && at < text.size()) {
+      uint8_t block[3] = {};
+      const long got = vexo::ReadBlock(tk.k, handle, block);
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<std::size_t>(got)),
+                text.substr(at, 3));
+      at += static_cast<std::size_t>(got);
+    }
+  }
+  EXPECT_GE(at, text.size());
+  EXPECT_GT(lines, 300);
+  EXPECT_EQ(vexo::ReadLine(tk.k, handle), "");
+  EXPECT_EQ(vexo::CloseFile(tk.k, handle), 0);
+}
+
 TEST_F(FileServices, EndOfFileKeepsThePosition) {
   tk.drive_c.Write("AB.TXT", "ab");
   const int16_t handle = vexo::OpenForReading(tk.k, "AB.TXT");
@@ -112,6 +161,9 @@ class HugeDisk final : public platform::FileSystem {
   bool FindFirst(std::string_view) override { return false; }
   int Open(std::string_view) override { return -platform::kDosFileNotFound; }
   int Create(std::string_view) override { return -platform::kDosAccessDenied; }
+  int CreateNew(std::string_view) override { return -platform::kDosAccessDenied; }
+  std::string MakePrivateDirectory(std::string_view) override { return {}; }
+  int RemovePrivateDirectory(std::string_view) override { return platform::kDosPathNotFound; }
   long Read(int, std::span<uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Write(int, std::span<const uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Seek(int, long, int) override { return -platform::kDosInvalidHandle; }

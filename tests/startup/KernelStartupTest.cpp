@@ -137,6 +137,11 @@ class RefusingFiles final : public platform::FileSystem {
   bool FindFirst(std::string_view pattern) override { return inner_.FindFirst(pattern); }
   int Open(std::string_view) override { return -platform::kDosAccessDenied; }
   int Create(std::string_view name) override { return inner_.Create(name); }
+  int CreateNew(std::string_view name) override { return inner_.CreateNew(name); }
+  std::string MakePrivateDirectory(std::string_view parent) override {
+    return inner_.MakePrivateDirectory(parent);
+  }
+  int RemovePrivateDirectory(std::string_view name) override { return inner_.RemovePrivateDirectory(name); }
   long Read(int h, std::span<uint8_t> b) override { return inner_.Read(h, b); }
   long Write(int h, std::span<const uint8_t> b) override { return inner_.Write(h, b); }
   long Seek(int h, long offset, int whence) override { return inner_.Seek(h, offset, whence); }
@@ -153,7 +158,7 @@ class RefusingFiles final : public platform::FileSystem {
   platform::FileSystem& inner_;
 };
 
-TEST(UnopenableConfigFile, Gives51AndStillEmptiesTheTables) {
+TEST(UnopenableConfigFile, Gives51WithTheDefaultsAndTheirDerivedColours) {
   TestKernel tk;
   tk.drive_c.Write("VEXO.INI", "Borderwid=5\r\n");
   RefusingFiles files(tk.drives);
@@ -168,8 +173,14 @@ TEST(UnopenableConfigFile, Gives51AndStillEmptiesTheTables) {
   EXPECT_EQ(k.settings.Borderwid, 3);
   EXPECT_EQ(k.windows.table.WinFixedFlags[0], -1);
   EXPECT_EQ(k.registry.HotSpotTabStop, -1);
-  // The palette set-up does not run after a failed open.
-  EXPECT_EQ(k.settings.ColrDarkYellow, 12);
+  // The palette set-up and the colours derived from the defaults, as
+  // without a file.
+  EXPECT_EQ(k.settings.ColrDarkYellow, 3);
+  EXPECT_EQ(k.settings.TextForecolr, k.settings.ActDialogBoxtextcolr);
+  EXPECT_EQ(k.settings.TextBackcolr, k.settings.ActDialogBoxcolr);
+  EXPECT_EQ(k.settings.ControlFacecolr, 7);
+  EXPECT_EQ(k.settings.ControlShadowcolr, 8);
+  EXPECT_EQ(k.settings.WindowFacecolr, 7);
 
   // The start-up stops there: no desk-top is painted.
   EXPECT_EQ(vexo::KernelStartup(k), -1);

@@ -53,6 +53,24 @@ TEST(CloseBox, ThreeResultsOfAPress) {
   }
 }
 
+TEST(CloseBox, ReleaseReadTogetherWithAMoveOffTheBoxDoesNotClose) {
+  // While the press is held, the pointer leaves the box in the same reading
+  // that shows the button let go.
+  Desk* desk = nullptr;
+  Desk d({MoveTo(113, 113), Down(), Up()}, [&desk] {
+    if (desk && desk->k.mouse.last_buttons != 0) desk->t.machine.Move(130, 113);
+  });
+  desk = &d;
+  d.Open(kWindow);
+  d.k.registry.CurrentControl = 2;
+  d.WaitForPress();
+  EXPECT_EQ(d.Dispatch(vexo::kMouseHit), 0);
+  EXPECT_EQ(d.k.registry.CurrentControl, 2) << "the window stays open";
+  EXPECT_EQ(d.k.mouse.last_x, 130);
+  EXPECT_EQ(d.k.mouse.last_buttons, 0);
+  ExpectNormalFace(d.Page(), d.s, "after");
+}
+
 TEST(CloseBox, DrawModeIsSetBackToZero) {
   Desk d;
   d.Open(kWindow);

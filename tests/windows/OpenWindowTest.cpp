@@ -287,6 +287,25 @@ TEST(TitleBar, WithoutCloseBoxTheFieldStartsTwoPixelsIn) {
   EXPECT_EQ(TextSpan(d, 110, 106).first, 109);
 }
 
+TEST(TitleBar, TitleWiderThanTheWindowLeavesNothingBehindWhenItCloses) {
+  // A 100-pixel window with a 41-character title, 328 pixels centred on the
+  // bar (204 ... 296): from x 86 to 413 uncut. The store saves the byte
+  // columns 24 ... 37, pixels 192 ... 303.
+  Desk d;
+  const std::vector<uint8_t> before = d.Page();
+  d.Open({200, 100, 300, 200}, std::string(41, 'M'));
+  for (int y = 107; y <= 120; ++y) {
+    for (int x = 150; x < 192; ++x) ASSERT_EQ(d.Pixel(x, y), d.desk_colour) << x << ", " << y;
+    for (int x = 304; x < 420; ++x) ASSERT_EQ(d.Pixel(x, y), d.desk_colour) << x << ", " << y;
+  }
+  // Where it fits the saved area the title still runs past the bar's ends.
+  const auto [first, last] = TextSpan(d, 110, 192, 303);
+  EXPECT_LT(first, 204);
+  EXPECT_GT(last, 296);
+  vexo::CloseWindow(d.k);
+  EXPECT_TRUE(d.Page() == before);
+}
+
 TEST(TitleBar, WindowWithoutTitleBarDrawsNoneAndKeepsTheFont) {
   Desk d;
   vexo::SelectFont(d.k, 4);

@@ -26,6 +26,14 @@ struct Rect {
 constexpr Rect kDialog{64, 80, 584, 356};
 constexpr Rect kFullScreen{0, 0, 639, 479};
 
+// The directory the file tier chose, where the level made its own: the
+// level's directory without its last component.
+std::string ChosenDirectory(const vexo::StoreLevel& level) {
+  const std::string& own = level.directory;
+  if (own.size() < 2 || own.back() != '\\') return {};
+  return own.substr(0, own.rfind('\\', own.size() - 2) + 1);
+}
+
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -62,6 +70,13 @@ class Screen {
   std::vector<uint8_t> Page() { return tk.machine.VisiblePage(); }
   const vexo::StoreLevel& Level(int n) { return tk.k.store.levels[n]; }
   fs::path CFile(const std::string& relative) { return tk.drive_c.path() / relative; }
+  // Piece p's file of level n, in the level's own directory, on the host.
+  fs::path LevelFile(int n, int piece) {
+    return LevelFileOf(tk, Level(n), "~S" + std::to_string(n) + "-" + std::to_string(piece) + ".SCR");
+  }
+  static fs::path LevelFileOf(TestKernel& t, const vexo::StoreLevel& level, const std::string& name) {
+    return t.drives.HostPath(level.directory + name);
+  }
 
   TestKernel tk;
 };
@@ -122,6 +137,8 @@ struct TierCase {
   int16_t block_kind;      // of the first block, for the block tiers
   bool small_area = true;  // a 256-byte area fits every tier
 };
+
+void PrintTo(const TierCase& c, std::ostream* out) { *out << c.name; }
 
 class EveryTier : public ::testing::TestWithParam<TierCase> {};
 
@@ -185,21 +202,27 @@ TEST(ScreenStore, FileTierWritesFourBlockFilesInTempAndDeletesThem) {
   s.tk.environment.values["TEMP"] = "C:\\TMP";
   fs::create_directory(s.CFile("TMP"));
   s.Save(kDialog);
-  EXPECT_EQ(s.Level(1).directory, "C:\\TMP\\");
+  EXPECT_EQ(ChosenDirectory(s.Level(1)), "C:\\TMP\\");
+  // The level's own directory in TMP, open to the user alone.
+  const fs::path own = s.LevelFile(1, 1).parent_path();
+  EXPECT_EQ(own.parent_path(), s.CFile("TMP"));
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms(0700));
   for (int piece = 1; piece <= 4; ++piece) {
-    const fs::path file = s.CFile("TMP/~S1-" + std::to_string(piece) + ".SCR");
+    const fs::path file = s.LevelFile(1, piece);
     const std::string bytes = Contents(file);
     ASSERT_EQ(bytes.size(), 7u + 67 * 278) << file;
     // FD, segment AA00, offset 0, length 18,626 (48C2 hex).
     EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xAA\x00\x00\xC2\x48", 7));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
   }
-  EXPECT_FALSE(fs::exists(s.CFile("TMP/~S1-5.SCR")));
+  EXPECT_FALSE(fs::exists(s.LevelFile(1, 5)));
   s.Save(kFullScreen);
-  EXPECT_TRUE(fs::exists(s.CFile("TMP/~S2-8.SCR")));
+  const fs::path second = s.LevelFile(2, 8);
+  EXPECT_TRUE(fs::exists(second));
+  EXPECT_NE(second.parent_path(), own) << "each level has a directory of its own";
   s.Restore();
-  EXPECT_FALSE(fs::exists(s.CFile("TMP/~S2-1.SCR")));
-  EXPECT_TRUE(fs::exists(s.CFile("TMP/~S1-1.SCR")));
+  EXPECT_FALSE(fs::exists(second.parent_path())) << "the level's directory goes with its files";
+  EXPECT_TRUE(fs::exists(s.LevelFile(1, 1)));
   s.Restore();
   EXPECT_TRUE(fs::is_empty(s.CFile("TMP")));
 }
@@ -226,7 +249,7 @@ TEST(ScreenStore, FileTierDirectoryChoice) {
     fs::create_directory(s.CFile("TMP"));
     s.tk.environment.values = {{"RAMDISK", t.ramdisk}, {"TEMP", t.temp}, {"TMP", t.tmp}};
     s.Save(kDialog);
-    EXPECT_EQ(s.Level(1).directory, t.directory) << t.ramdisk << "|" << t.temp << "|" << t.tmp;
+    EXPECT_EQ(ChosenDirectory(s.Level(1)), t.directory) << t.ramdisk << "|" << t.temp << "|" << t.tmp;
     EXPECT_EQ(s.Level(1).files.size(), 4u);
   }
 }
@@ -237,25 +260,26 @@ TEST(ScreenStore, FileTierFollowsTheCurrentDirectory) {
   ASSERT_TRUE(s.tk.drives.ChangeDirectory('C', "WORK"));
   s.tk.environment.values["TEMP"] = "TMP";
   s.Save(kDialog);
-  EXPECT_TRUE(fs::exists(s.CFile("WORK/TMP/~S1-1.SCR")));
+  EXPECT_TRUE(fs::exists(s.LevelFile(1, 1)));
+  EXPECT_EQ(s.LevelFile(1, 1).parent_path().parent_path(), s.CFile("WORK/TMP"));
 }
 
-TEST(ScreenStore, ALinkAtAFileNameIsNotFollowedAndTheLevelIsGivenUp) {
+TEST(ScreenStore, ALinkAtAFileNameInTheChosenDirectoryIsNeverMet) {
   Screen s(NoMemory());
   TempDir elsewhere;
   const fs::path target = elsewhere.Write("precious", "keep me");
   fs::create_directory(s.CFile("TMP"));
   fs::create_symlink(target, s.CFile("TMP/~S1-2.SCR"));
   s.tk.environment.values["TEMP"] = "C:\\TMP";
+  const std::vector<uint8_t> before = s.Page();
   s.Save(kDialog);
   EXPECT_EQ(Contents(target), "keep me");
-  EXPECT_EQ(s.Level(1).kind, StorageKind::kNone);
-  EXPECT_FALSE(fs::exists(s.CFile("TMP/~S1-1.SCR"))) << "the piece already written is deleted";
-  EXPECT_TRUE(fs::is_symlink(s.CFile("TMP/~S1-2.SCR")));
+  EXPECT_EQ(s.Level(1).kind, StorageKind::kFiles);
   s.Cover(kDialog);
-  const std::vector<uint8_t> covered = s.Page();
   s.Restore();
-  EXPECT_EQ(s.Page(), covered);
+  EXPECT_EQ(s.Page(), before);
+  EXPECT_EQ(Contents(target), "keep me");
+  EXPECT_TRUE(fs::is_symlink(s.CFile("TMP/~S1-2.SCR")));
   EXPECT_EQ(s.tk.k.store.StoreDepth, 0);
 }
 
@@ -265,15 +289,14 @@ TEST(ScreenStore, ABankWithAMissingPieceIsNotPainted) {
   const std::vector<uint8_t> before = s.Page();
   s.Save(kFullScreen);
   s.Cover(kFullScreen);
-  fs::remove(s.CFile("~S1-7.SCR"));
+  const fs::path own = s.LevelFile(1, 7).parent_path();
+  fs::remove(s.LevelFile(1, 7));
   s.Restore();
   const std::vector<uint8_t> after = s.Page();
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 640 * 240, after.begin())) << "bank 1 came back";
   EXPECT_TRUE(std::all_of(after.begin() + 640 * 240, after.end(), [](uint8_t c) { return c == 4; }))
       << "bank 2 stays as it was";
-  for (int piece = 1; piece <= 8; ++piece) {
-    EXPECT_FALSE(fs::exists(s.CFile("~S1-" + std::to_string(piece) + ".SCR")));
-  }
+  EXPECT_FALSE(fs::exists(own)) << "the level's files and directory are gone";
 }
 
 TEST(ScreenStore, SmallAreasAndAFullStackAreCountedOrIgnoredAsTheyShouldBe) {
@@ -304,7 +327,7 @@ TEST(ScreenStore, FilesLeftAtTheEndAreDeletedWithTheKernel) {
     second.settings = s.tk.k.settings;
     vexo::ScreenStore(second, kDialog.left, kDialog.top, kDialog.right, kDialog.bottom, kLevels, kSave);
     vexo::ScreenStore(second, kDialog.left, kDialog.top, kDialog.right, kDialog.bottom, kLevels, kSave);
-    EXPECT_TRUE(fs::exists(s.CFile("~S2-4.SCR")));
+    EXPECT_TRUE(fs::exists(Screen::LevelFileOf(s.tk, second.store.levels[2], "~S2-4.SCR")));
   }
   EXPECT_TRUE(fs::is_empty(s.tk.drive_c.path()));
 }

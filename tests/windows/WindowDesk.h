@@ -4,6 +4,7 @@
 // for the reads that follow the last input.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,10 @@ class Captures {
 
 class Desk {
  public:
-  explicit Desk(std::vector<Step> script = {}) : t(Options(std::move(script))), k(t.k), s(t.k.settings) {
+  // `waiting` runs each time the kernel is found waiting for input, before
+  // the next step (see headless::Options::waiting).
+  explicit Desk(std::vector<Step> script = {}, std::function<void()> waiting = {})
+      : t(Options(std::move(script), std::move(waiting))), k(t.k), s(t.k.settings) {
     t.Start();
     desk_colour = s.DeskTopcolr;
     vexo::FillBox(k, 0, 0, s.ScreenMaxX, s.ScreenMaxY, desk_colour);
@@ -99,9 +103,10 @@ class Desk {
   int32_t desk_colour = 0;
 
  private:
-  static testing_support::TestOptions Options(std::vector<Step> script) {
+  static testing_support::TestOptions Options(std::vector<Step> script, std::function<void()> waiting) {
     testing_support::TestOptions options;
     options.script = std::move(script);
+    options.waiting = std::move(waiting);
     const std::vector<Step> tail = Quiet();
     options.script.insert(options.script.end(), tail.begin(), tail.end());
     return options;
