@@ -92,9 +92,9 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   Start(m);
   EXPECT_EQ(m.Scale(), 2);  // 1280 x 960 fits the 1280 x 1024 display
   ASSERT_TRUE(ReadUntilPresented(m, m.Presents()));
-  EXPECT_EQ(m.PresentedPixels()[50 * 640 + 100], platform::ArgbColour({63, 63, 63}));  // the pointer
-  EXPECT_EQ(m.PresentedPixels()[50 * 640 + 101], platform::ArgbColour({10, 20, 30}));
-  EXPECT_EQ(m.PresentedPixels()[479 * 640 + 639], platform::ArgbColour({10, 20, 30}));
+  EXPECT_EQ(m.ShownColour(100, 50), platform::ArgbColour({63, 63, 63}));  // the pointer
+  EXPECT_EQ(m.ShownColour(101, 50), platform::ArgbColour({10, 20, 30}));
+  EXPECT_EQ(m.ShownColour(639, 479), platform::ArgbColour({10, 20, 30}));
 
   m.Tone(880, 10);  // the dummy audio driver plays it
 
@@ -104,7 +104,7 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   EXPECT_EQ(m.Presents(), presents);
   m.Frame().planes[3][200 * 80 + 10] = 0x80;  // pixel (80, 200) becomes colour 14
   ASSERT_TRUE(ReadUntilPresented(m, presents));
-  EXPECT_EQ(m.PresentedPixels()[200 * 640 + 80], platform::ArgbColour(platform::StandardPaletteColour(14)));
+  EXPECT_EQ(m.ShownColour(80, 200), platform::ArgbColour(platform::StandardPaletteColour(14)));
 }
 
 TEST_F(SdlMachineTest, KeysArriveAsPcKeystrokes) {
