@@ -1,6 +1,7 @@
 // A virtual X display of the test's own: Xvfb started on a display number
 // it picks itself (-displayfd), so tests run side by side on a machine with
-// no display. DISPLAY names it while the object lives.
+// no display. DISPLAY names it while the object lives. The screen is
+// 1280 x 1024 at 24 bits unless the test asks for another.
 #pragma once
 
 #include <signal.h>
@@ -14,14 +15,14 @@ namespace platform_tests {
 
 class Xvfb {
  public:
-  Xvfb() {
+  explicit Xvfb(const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -1,0 +1,30 @@
+// What an X display shows, read back with XGetImage, without Xlib's macros
+// in the tests that include it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform_tests {
+
+// An area of the screen as 0xRRGGBB colours, each channel's bits at the top
+// of its byte; `kept` masks the bits the display's depth keeps (0xFFFFFF at
+// 24 bits, 0xF8FCF8 at 16), to compare expected colours with.
+struct ScreenArea {
+  int width = 0, height = 0;
+  std::vector<uint32_t> colours;
+  uint32_t kept = 0;
+  uint32_t At(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
+};
+
+// The area at (x, y) of the root window; empty when it cannot be read.
+ScreenArea ReadScreen(const std::string& display, int x, int y, int width, int height);
+
+// The top-level windows shown on the display: their places and sizes.
+struct ShownWindow {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<ShownWindow> ShownWindows(const std::string& display);
+
+}  // namespace platform_tests
