@@ -51,7 +51,13 @@ case "${1:-run}" in
     ;;
   bench)
     # The kernel benchmarks and the process figures, then the table of
-    # every figure against its baseline and target.
+    # every figure against its baseline and target. Debian's DOS emulator
+    # is measured beside the program where it can be installed; its row
+    # says "not installed" otherwise.
+    if ! dpkg -s dosbox >/dev/null 2>&1; then
+      if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq dosbox || echo "dosbox not installed"
+    fi
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     /usr/bin/python3 bench/table.py "$BUILD-bench"
     ;;

@@ -116,7 +116,7 @@ void UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(UnchangedFrame)->UseManualTime();
 
-// The SDL machine itself (SDL's dummy video driver, a software renderer):
+// The SDL machine itself (SDL's dummy video driver and its window surface):
 // clock reads while the screen stays as it is present nothing after the
 // first frame.
 void UnchangedFrameThroughSdl(benchmark::State& state) {

@@ -198,6 +198,7 @@ struct WindowCase {
   std::vector<std::string> arguments;
   int scale;
   bool fullscreen = false;
+  std::map<std::string, std::optional<std::string>> environment = {};
 };
 
 // The headless run's snapshot as 0xRRGGBB colours: what every window must
@@ -239,7 +240,9 @@ TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
   // Under the leak checker, SDL video's system libraries keep blocks to the
   // end of the process (see the window tests); the program's own status counts.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  Program window(c.arguments, {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  auto environment = c.environment;
+  environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Program window(c.arguments, environment);
 
   int width = 0, height = 0;
   ASSERT_EQ(std::sscanf(c.screen.c_str(), "%dx%d", &width, &height), 2);
@@ -277,7 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"ThreeTimesAsAsked", "2048x1536x24", {"--scale", "3"}, 3},
                     // 1400 x 1100 holds the screen twice, 60 and 70 pixels in.
                     WindowCase{"FullScreenBetweenBlackBars", "1400x1100x24", {"--fullscreen"}, 2, true},
-                    WindowCase{"OnASixteenBitDisplay", "1280x1024x16", {"--scale", "2"}, 2}),
+                    WindowCase{"OnASixteenBitDisplay", "1280x1024x16", {"--scale", "2"}, 2},
+                    // As where the video driver has no surface of its own
+                    // and SDL shows it through its renderer.
+                    WindowCase{"ThroughSdlsRenderer",
+                               "1280x1024x24",
+                               {"--scale", "2"},
+                               2,
+                               false,
+                               {{"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
     [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 }  // namespace
