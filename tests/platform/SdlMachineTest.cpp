@@ -2,9 +2,11 @@
 // display at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "platform/sdl/Sdl.h"
 #include "tests/platform/XScreen.h"
@@ -229,6 +231,31 @@ TEST_F(SdlMachineTest, FullScreenAndBackShowTheWholeScreenCentred) {
       EXPECT_EQ(shown.At(640, 1023), 0u) << "the bar below";
     }
   }
+}
+
+// A window manager may make the window smaller than the screen's 640 x 480
+// (a tiling one does): it shows the middle of the screen, 500 x 300 of it
+// from (70, 90) on.
+TEST_F(SdlMachineTest, AWindowSmallerThanTheScreenShowsItsMiddle) {
+  Machine m;
+  Start(m);
+  std::mt19937 random(5);
+  for (auto& plane : m.Frame().planes) std::generate(plane.begin(), plane.end(), [&] { return random(); });
+  ASSERT_TRUE(platform_tests::ResizeShownWindows(xvfb_.display(), 500, 300));
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settled) m.Ticks();
+  // The window sits where it was, centred at twice the size: (0, 32).
+  const platform_tests::ScreenArea shown = platform_tests::ReadScreen(xvfb_.display(), 0, 32, 500, 300);
+  ASSERT_EQ(shown.height, 300);
+  const auto screen = m.LastFrame();
+  ASSERT_TRUE(screen);
+  size_t differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const platform::Rgb6 colour = screen->palette[screen->indices[(90 + y) * 640 + 70 + x]];
+      differing += shown.At(x, y) != (platform::ArgbColour(colour) & 0xFFFFFF);
+    }
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {

@@ -44,23 +44,25 @@ ScreenArea ReadScreen(const std::string& display, int x, int y, int width, int h
   return area;
 }
 
-std::vector<ShownWindow> ShownWindows(const std::string& display) {
-  std::vector<ShownWindow> shown;
+bool ResizeShownWindows(const std::string& display, int width, int height) {
   ::Display* x_display = XOpenDisplay(display.c_str());
-  if (!x_display) return shown;
+  if (!x_display) return false;
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
+  bool resized = false;
   if (XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(x_display, children[i], &attributes) && attributes.map_state == IsViewable &&
-          attributes.c_class == InputOutput)
-        shown.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+      if (XGetWindowAttributes(x_display, children[i], &attributes) && attributes.map_state == IsViewable) {
+        XResizeWindow(x_display, children[i], static_cast<unsigned>(width), static_cast<unsigned>(height));
+        resized = true;
+      }
     }
     XFree(children);
   }
+  XSync(x_display, False);
   XCloseDisplay(x_display);
-  return shown;
+  return resized;
 }
 
 }  // namespace platform_tests

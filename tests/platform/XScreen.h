@@ -21,10 +21,8 @@ struct ScreenArea {
 // The area at (x, y) of the root window; empty when it cannot be read.
 ScreenArea ReadScreen(const std::string& display, int x, int y, int width, int height);
 
-// The top-level windows shown on the display: their places and sizes.
-struct ShownWindow {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-std::vector<ShownWindow> ShownWindows(const std::string& display);
+// Resizes every top-level window shown on the display, as a window manager
+// may, whatever size the window asked for; false when there is none.
+bool ResizeShownWindows(const std::string& display, int width, int height);
 
 }  // namespace platform_tests
