@@ -13,7 +13,7 @@ constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
 // Room left for the window's title bar when judging whether a scale fits.
 constexpr int kTitleBarAllowance = 48;
 
-bool Set(const char* variable) {
+bool HasValue(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
 }
@@ -74,7 +74,7 @@ Window::~Window() {
 
 bool Window::Fail() {
   const std::string error = SDL_GetError();
-  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
+  if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY"))
     failure_ = "DISPLAY is not set";
   else
     failure_ = "the display could not be opened" + (error.empty() ? "" : ": " + error);
