@@ -19,7 +19,8 @@ bool RowChanged(const FrameBuffer& frame,
 
 bool Within(const RowSpan& span, int y) { return y >= span.first && y < span.last; }
 
-// Each of the 640 pixels of a row `scale` times.
+// Each of the 640 pixels of a row `scale` times; the usual scale of two in a
+// loop of its own, which the compiler turns into vector stores.
 void Widen(const uint32_t* row, int scale, uint32_t* out) {
   if (scale == 2) {
     for (int x = 0; x < kScreenWidth; ++x) out[2 * x] = out[2 * x + 1] = row[x];
