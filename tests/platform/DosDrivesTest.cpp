@@ -190,8 +190,7 @@ TEST_F(DosDrivesTest, UnreadableFilesAreReportedWithTheHostPathAndReason) {
     const char* name;
     std::string line;
   } const cases[] = {
-      {"C:\\NONE.PCX",
-       "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
+      {"C:\\NONE.PCX", "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
       {"C:\\VEXO.INI", "cannot read C:\\VEXO.INI (" + Host("VEXO.INI") + "): Is a directory; it is left out"},
       {"Q:\\X.PCX", "cannot read Q:\\X.PCX: the name leads to no drive; it is left out"},
   };
