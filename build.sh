@@ -68,8 +68,11 @@ case "${1:-run}" in
     ;;
   bench)
     # The kernel benchmarks and the process figures, then the table of
-    # every figure against its baseline and target.
+    # every figure against its baseline and target. Debian's DOS emulator
+    # is measured beside the program where it can be installed; its row
+    # says "not installed" otherwise.
     install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
+    install_missing dosbox || echo "dosbox not installed"
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     /usr/bin/python3 bench/table.py "$BUILD-bench"
     ;;

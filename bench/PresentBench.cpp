@@ -1,10 +1,12 @@
 // Presenting the screen: the four planes through the palette to 32-bit
-// pixels with the pointer composed, against copying the same output; and an
-// unchanged screen, which must cost no conversion and no upload.
+// pixels with the pointer composed, unscaled and scaled twice into a window
+// surface, against copying the same output; and an unchanged screen, which
+// must cost no conversion and no upload.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -19,6 +21,8 @@ using bench_support::StartedKernel;
 
 constexpr int kHeight = 480;
 constexpr std::size_t kOutputBytes = std::size_t{640} * kHeight * sizeof(uint32_t);  // 1,228,800
+constexpr int kScale = 2;
+constexpr std::size_t kScaledBytes = kOutputBytes * kScale * kScale;  // 4,915,200
 constexpr std::size_t kPageBytes = std::size_t{platform::kBytesPerRow} * kHeight;
 
 // A visible page of noise: every row differs from the same row of a page
@@ -40,29 +44,54 @@ platform::PointerView Arrow() {
   return pointer;
 }
 
-// Two pages shown in turn: every row of every frame has changed.
-void ChangedFullFrame(benchmark::State& state) {
+// Two pages shown in turn, so that every row of every frame has changed:
+// `update` converts a page, against copying the `output_bytes` it wrote.
+void ChangedFrames(benchmark::State& state, std::size_t output_bytes,
+                   const std::function<std::vector<platform::RowSpan>(const platform::FrameBuffer&)>& update,
+                   const std::function<const uint32_t*()>& output) {
   static const platform::FrameBuffer pages[2] = {NoisePage(1), NoisePage(2)};
-  const auto palette = platform::StandardPalette();
-  const auto pointer = Arrow();
-  platform::sdl::FrameTracker tracker;
-  std::vector<uint32_t> copy(kOutputBytes / sizeof(uint32_t));
+  std::vector<uint32_t> copy(output_bytes / sizeof(uint32_t));
   int turn = 0;
   std::size_t rows = 0;
   AgainstBaseline(
       state, "x_memcpy",
       [&] {
-        for (const platform::RowSpan& run : tracker.Update(pages[++turn & 1], kHeight, palette, pointer))
-          rows += run.last - run.first;
+        for (const platform::RowSpan& run : update(pages[++turn & 1])) rows += run.last - run.first;
       },
       [&] {
-        std::memcpy(copy.data(), tracker.Pixels().data(), kOutputBytes);
+        std::memcpy(copy.data(), output(), output_bytes);
         benchmark::DoNotOptimize(copy.data());
       });
   state.counters["rows_per_frame"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kOutputBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(output_bytes));
+}
+
+void ChangedFullFrame(benchmark::State& state) {
+  const auto palette = platform::StandardPalette();
+  const auto pointer = Arrow();
+  platform::sdl::FrameTracker tracker;
+  ChangedFrames(
+      state, kOutputBytes,
+      [&](const platform::FrameBuffer& page) { return tracker.Update(page, kHeight, palette, pointer); },
+      [&] { return tracker.Pixels().data(); });
 }
 BENCHMARK(ChangedFullFrame)->UseManualTime();
+
+// The same into a window surface of 1280 x 960 pixels.
+void ChangedFullFrameScaled(benchmark::State& state) {
+  const auto palette = platform::StandardPalette();
+  const auto pointer = Arrow();
+  platform::sdl::FrameTracker tracker;
+  std::vector<uint32_t> surface(kScaledBytes / sizeof(uint32_t));
+  const platform::sdl::PixelTarget target{surface.data(), 640 * kScale, kScale, 0, 0, kHeight, {}};
+  ChangedFrames(
+      state, kScaledBytes,
+      [&](const platform::FrameBuffer& page) {
+        return tracker.Update(page, kHeight, palette, pointer, target);
+      },
+      [&] { return surface.data(); });
+}
+BENCHMARK(ChangedFullFrameScaled)->UseManualTime();
 
 // The same page again: the tracker must find nothing to convert. Against
 // comparing the visible page with a copy of it, the least that noticing
@@ -87,7 +116,7 @@ void UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(UnchangedFrame)->UseManualTime();
 
-// The SDL machine itself (SDL's dummy video driver, a software renderer):
+// The SDL machine itself (SDL's dummy video driver and its window surface):
 // clock reads while the screen stays as it is present nothing after the
 // first frame.
 void UnchangedFrameThroughSdl(benchmark::State& state) {

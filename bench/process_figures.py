@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
 same run: start-up headless and under SDL, CPU while the dialog waits, a key
-press to its changed frame on the screen, and peak memory.
+press to its changed frame on the screen, and peak memory; and Debian's DOS
+emulator at its prompt as a peer, where it is installed.
 
 SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
 1280 x 960 at scale 2, the default on such a screen). Frames are observed
@@ -9,7 +10,8 @@ through the present log (bench/process/PresentLog.cpp) loaded with
 LD_PRELOAD into both the program and the bare SDL window it is measured
 against; keys are typed through the X server's XTEST extension, so a key
 press travels the whole way a real one does: X server, SDL's event queue,
-the wait of the SDL backend, the kernel, conversion, upload and present.
+the wait of the SDL backend, the kernel, conversion into the window
+surface, and its update.
 
     process_figures.py BENCH_BUILD_DIR [--json FILE]
 """
@@ -18,6 +20,7 @@ import argparse
 import ctypes
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -32,6 +35,8 @@ STARTS = 9  # runs of each start-up figure; the median is taken
 IDLE_SECONDS = 10
 KEY_PRESSES = 20
 SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
+PEER_START_SECONDS = 3  # the DOS emulator's start, before its figures are taken
+PEER_IDLE_SECONDS = 5
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -204,22 +209,27 @@ def headless_figures(program, scratch):
 
 
 def sdl_start_figures(program, bare, present_log, display):
+    """Time to the first frame and CPU to waiting, of the dialog and the bare
+    surface window."""
     env = {"DISPLAY": display}
     x = XInput(display)
-    dialog, plain = [], []
+    dialog, plain, dialog_cpu, plain_cpu = [], [], [], []
     for _ in range(STARTS):
         x.move(0, 0)  # off the window, so the first frames are not disturbed
-        run = Run([bare, str(WINDOW[0]), str(WINDOW[1])], env, present_log)
+        run = Run([bare, str(WINDOW[0]), str(WINDOW[1]), "surface"], env, present_log)
         frames = run.settled()
         plain.append(run.seconds_to(frames[0][0]))
+        plain_cpu.append(run.cpu_ns() / 1e9)
         run.wait(stop=True)
         run = Run([program, "--scale", str(SCALE), "--printer", os.devnull], env, present_log)
         frames = run.settled()
         # The dialog's first frame: the first that shows what it then waits with.
         dialog.append(run.seconds_to(first_with_hash(frames, frames[-1][2])))
+        dialog_cpu.append(run.cpu_ns() / 1e9)
         run.wait(stop=True)
     x.close()
-    return {"sdl_start_s": statistics.median(dialog), "bare_start_s": statistics.median(plain)}
+    return {"sdl_start_s": statistics.median(dialog), "bare_start_s": statistics.median(plain),
+            "sdl_start_cpu_s": statistics.median(dialog_cpu), "bare_start_cpu_s": statistics.median(plain_cpu)}
 
 
 def sdl_waiting_figures(program, present_log, display):
@@ -280,7 +290,8 @@ def sdl_waiting_figures(program, present_log, display):
 def sdl_memory_figures(program, bare, display):
     env = {"DISPLAY": display}
     peaks = {}
-    for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1])]),
+    for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1]), "surface"]),
+                          ("bare_renderer", [bare, str(WINDOW[0]), str(WINDOW[1]), "renderer"]),
                           ("bare_texture", [bare, str(WINDOW[0]), str(WINDOW[1]), "texture"]),
                           ("sdl", [program, "--scale", str(SCALE), "--printer", os.devnull])):
         run = Run(command, env)
@@ -292,16 +303,51 @@ def sdl_memory_figures(program, bare, display):
     return peaks
 
 
+# The DOS emulator's configuration: a window, nothing mounted, the prompt.
+PEER_CONFIGURATION = """[sdl]
+fullscreen=false
+output=surface
+autolock=false
+[autoexec]
+"""
+
+
+def peer_figures(display, scratch):
+    """Debian's DOS emulator started at its prompt with a configuration of its
+    own (and a home of its own, so that no user configuration is read or
+    written): its peak memory and its CPU while it waits at the prompt."""
+    emulator = shutil.which("dosbox")
+    if not emulator:
+        return {"peer_installed": False}
+    home = os.path.join(scratch, "peer-home")
+    os.makedirs(home, exist_ok=True)
+    configuration = os.path.join(scratch, "peer.conf")
+    with open(configuration, "w") as out:
+        out.write(PEER_CONFIGURATION)
+    run = Run([emulator, "-conf", configuration], {"DISPLAY": display, "HOME": home})
+    time.sleep(PEER_START_SECONDS)
+    if run.process.poll() is not None:
+        raise RuntimeError("dosbox ended early: %s" % run.process.stderr.read())
+    cpu_ns, t0 = run.cpu_ns(), time.monotonic()
+    time.sleep(PEER_IDLE_SECONDS)
+    cpu_ns, seconds = run.cpu_ns() - cpu_ns, time.monotonic() - t0
+    peak_kb = run.status_field("VmHWM")
+    run.wait(stop=True)
+    return {"peer_installed": True, "peer_idle_cpu_percent": 100.0 * cpu_ns / 1e9 / seconds,
+            "peer_peak_kb": peak_kb}
+
+
 def measure(build_dir):
     program = os.path.join(build_dir, "app", "dmpsetup")
     bare = os.path.join(build_dir, "bench", "bare-window")
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
-    with Xvfb() as xvfb:
-        figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
-        figures.update(sdl_waiting_figures(program, present_log, xvfb.display))
-        figures.update(sdl_memory_figures(program, bare, xvfb.display))
+        with Xvfb() as xvfb:
+            figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
+            figures.update(sdl_waiting_figures(program, present_log, xvfb.display))
+            figures.update(sdl_memory_figures(program, bare, xvfb.display))
+            figures.update(peer_figures(xvfb.display, scratch))
     return figures
 
 

@@ -73,6 +73,9 @@ def kernel_rows(table, bench):
               "FullScreenFilledBox", "x_memset", 3)
     ratio_row(table, bench, "presenting a changed full frame: planes through the palette to 32-bit pixels, "
               "pointer composed", "`memcpy` of the 1,228,800-byte output", "ChangedFullFrame", "x_memcpy", 2)
+    ratio_row(table, bench, "presenting a changed full frame into a window surface: converted and scaled 2x, "
+              "pointer composed", "`memcpy` of the 4,915,200-byte output", "ChangedFullFrameScaled", "x_memcpy",
+              1.5)
     conversions = counter(bench, "UnchangedFrame", "conversions")
     presents = counter(bench, "UnchangedFrameThroughSdl", "presents")
     reads = counter(bench, "UnchangedFrameThroughSdl", "reads")
@@ -118,9 +121,14 @@ def process_rows(table, p):
                   extra * 1e3, p["headless_start_s"] * 1e3, p["help_s"] * 1e3), extra < 0.020)
     extra = p["sdl_start_s"] - p["bare_start_s"]
     table.add("start to the dialog's first presented frame, SDL under Xvfb",
-              "a bare SDL window created and presented once", "under 50 ms more",
+              "a bare SDL window whose surface is shown once", "under 50 ms more",
               "%.1f ms more (%.1f ms against %.1f ms)" % (extra * 1e3, p["sdl_start_s"] * 1e3,
                                                          p["bare_start_s"] * 1e3), extra < 0.050)
+    extra = p["sdl_start_cpu_s"] - p["bare_start_cpu_s"]
+    table.add("CPU from start to the dialog waiting, SDL under Xvfb",
+              "the same bare surface window, to its first frame", "at most 60 ms more",
+              "%.1f ms more (%.1f ms against %.1f ms, schedstat)" % (
+                  extra * 1e3, p["sdl_start_cpu_s"] * 1e3, p["bare_start_cpu_s"] * 1e3), extra <= 0.060)
     table.add("CPU while the dialog waits, SDL under Xvfb, %d s" % round(p["idle_seconds"]), "one core",
               "under 1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
               "%.1f wake-ups a second)" % (p["idle_cpu_percent"], p["idle_cpu_percent_fine"], p["idle_presents"],
@@ -133,14 +141,20 @@ def process_rows(table, p):
     headless_mb = p["headless_peak_kb"] / 1024
     table.add("peak memory of the waiting dialog, headless", "none", "under 16 MB", "%.1f MB" % headless_mb,
               headless_mb < 16)
-    extra_mb = (p["sdl_peak_kb"] - p["bare_peak_kb"]) / 1024
-    over_texture_mb = (p["sdl_peak_kb"] - p["bare_texture_peak_kb"]) / 1024
-    table.add("peak memory of the waiting dialog, SDL", "a bare SDL window of the same size and renderer",
-              "at most 16 MB above it", "%.1f MB above (%.1f MB against %.1f MB); %.1f MB above the bare window "
-              "presenting one 640 x 480 texture (%.1f MB)" % (
-                  extra_mb, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024, over_texture_mb,
-                  p["bare_texture_peak_kb"] / 1024), extra_mb <= 16)
-
+    ratio = p["sdl_peak_kb"] / p["bare_peak_kb"]
+    table.add("peak memory of the waiting dialog, SDL", "a bare SDL window of the same size whose surface is shown "
+              "once", "at most 1.6x", "%.2fx (%.1f MB against %.1f MB; a bare window through SDL's renderer: "
+              "%.1f MB cleared, %.1f MB presenting one 640 x 480 texture)" % (
+                  ratio, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024, p["bare_renderer_peak_kb"] / 1024,
+                  p["bare_texture_peak_kb"] / 1024), ratio <= 1.6)
+    what = "peer: Debian's DOS emulator (dosbox) at its prompt, in a window under the same Xvfb"
+    if not p["peer_installed"]:
+        table.add(what, "the waiting dialog, SDL", "none (a peer)", "not installed", None)
+    else:
+        table.add(what, "the waiting dialog, SDL", "none (a peer)",
+                  "idle CPU %.2f%% against our %.3f%%; peak memory %.1f MB against our %.1f MB" % (
+                      p["peer_idle_cpu_percent"], p["idle_cpu_percent_fine"], p["peer_peak_kb"] / 1024,
+                      p["sdl_peak_kb"] / 1024), None)
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])

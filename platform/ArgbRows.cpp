@@ -95,14 +95,15 @@ bool HasAvx2() {
 
 }  // namespace
 
-uint32_t ArgbColour(Rgb6 colour) {
-  return 0xFF000000u | (uint32_t{DacTo8(colour.r)} << 16) | (uint32_t{DacTo8(colour.g)} << 8) |
-         DacTo8(colour.b);
+uint32_t PixelColour(Rgb6 colour, const PixelLayout& layout) {
+  return layout.opaque | (uint32_t{DacTo8(colour.r)} << layout.red_shift) |
+         (uint32_t{DacTo8(colour.g)} << layout.green_shift) |
+         (uint32_t{DacTo8(colour.b)} << layout.blue_shift);
 }
 
-ArgbRows::ArgbRows(const std::array<Rgb6, 16>& palette) {
+ArgbRows::ArgbRows(const std::array<Rgb6, 16>& palette, const PixelLayout& layout) {
   for (int i = 0; i < 16; ++i) {
-    colours_[i] = ArgbColour(palette[i]);
+    colours_[i] = PixelColour(palette[i], layout);
     uint8_t bytes[4];
     std::memcpy(bytes, &colours_[i], 4);
     for (int c = 0; c < 4; ++c) channels_[c][i] = bytes[c];

@@ -19,13 +19,29 @@ bool RowChanged(const FrameBuffer& frame,
 
 bool Within(const RowSpan& span, int y) { return y >= span.first && y < span.last; }
 
-}  // namespace
+// Each of the 640 pixels of a row `scale` times; the usual scale of two in a
+// loop of its own, which the compiler turns into vector stores.
+void Widen(const uint32_t* row, int scale, uint32_t* out) {
+  if (scale == 2) {
+    for (int x = 0; x < kScreenWidth; ++x) out[2 * x] = out[2 * x + 1] = row[x];
+    return;
+  }
+  for (int x = 0; x < kScreenWidth; ++x, out += scale) std::fill_n(out, scale, row[x]);
+}
 
-FrameTracker::FrameTracker() : pixels_(static_cast<size_t>(kScreenWidth) * kRows, 0xFF000000u) {}
+}  // namespace
 
 std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
                                           const std::array<Rgb6, 16>& palette, const PointerView& pointer) {
-  const bool all = all_changed_ || height != shown_height_ || palette != shown_palette_;
+  if (pixels_.empty()) pixels_.assign(static_cast<size_t>(kScreenWidth) * kRows, 0xFF000000u);
+  return Update(frame, height, palette, pointer, {pixels_.data(), kScreenWidth, 1, 0, 0, height, {}});
+}
+
+std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
+                                          const std::array<Rgb6, 16>& palette, const PointerView& pointer,
+                                          const PixelTarget& target) {
+  const bool all =
+      all_changed_ || height != shown_height_ || palette != shown_palette_ || !(target == shown_target_);
   const bool pointer_changed = pointer != shown_pointer_;
   const RowSpan old_pointer = PointerRows(shown_pointer_, shown_height_);
   const RowSpan new_pointer = PointerRows(pointer, height);
@@ -39,16 +55,22 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
     if (same) return {};
   }
 
-  if (!colours_ || palette != shown_palette_) colours_.emplace(palette);
+  if (!colours_ || palette != shown_palette_ || target.layout != shown_target_.layout)
+    colours_.emplace(palette, target.layout);
 
+  const int width = kScreenWidth * target.scale;
   std::vector<RowSpan> runs;
   uint8_t indices[kScreenWidth];
   for (int y = 0; y < height; ++y) {
     const bool changed = all || RowChanged(frame, shown_planes_, y) ||
                          (pointer_changed && (Within(old_pointer, y) || Within(new_pointer, y)));
     if (!changed) continue;
-    uint32_t* out = &pixels_[static_cast<size_t>(y) * kScreenWidth];
-    colours_->Convert(frame, y, out);
+    const int first = target.top + FirstAreaRow(y, height, target.rows) * target.scale;
+    const int last = target.top + FirstAreaRow(y + 1, height, target.rows) * target.scale;
+    uint32_t* out = &target.pixels[static_cast<size_t>(first) * target.pitch + target.left];
+    // Unscaled, the row is converted in place.
+    uint32_t* row = target.scale == 1 ? out : row_.data();
+    colours_->Convert(frame, y, row);
     if (Within(new_pointer, y)) {
       // The pointer's 16 columns again through colour indices, which its
       // masks need.
@@ -56,18 +78,22 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
       ComposePointerRow(indices, y, pointer);
       const int left = pointer.x - pointer.shape.hot_x;
       for (int x = std::max(left, 0); x < std::min(left + 16, kScreenWidth); ++x)
-        out[x] = colours_->Colour(indices[x]);
+        row[x] = colours_->Colour(indices[x]);
     }
+    if (target.scale != 1) Widen(row, target.scale, out);
+    for (int copy = first + 1; copy < last; ++copy)
+      std::memcpy(out + static_cast<size_t>(copy - first) * target.pitch, out, width * sizeof(uint32_t));
     const int start = y * kBytesPerRow;
     for (int plane = 0; plane < 4; ++plane)
       std::memcpy(&shown_planes_[plane][start], &frame.planes[plane][start], kBytesPerRow);
-    if (!runs.empty() && runs.back().last == y)
-      ++runs.back().last;
+    if (!runs.empty() && runs.back().last == first)
+      runs.back().last = last;
     else
-      runs.push_back({y, y + 1});
+      runs.push_back({first, last});
   }
   shown_palette_ = palette;
   shown_pointer_ = pointer;
+  shown_target_ = target;
   shown_height_ = height;
   all_changed_ = false;
   return runs;

@@ -94,15 +94,15 @@ void Machine::Move(int x, int y) {
   if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.view.x, pointer_.view.y);
 }
 
-void Machine::PointerMoved(int logical_x, int logical_y) {
+void Machine::PointerMoved(int window_x, int window_y) {
   int x = 0, y = 0;
-  window_.LogicalToScreen(logical_x, logical_y, x, y);
+  window_.WindowToScreen(window_x, window_y, x, y);
   pointer_.MoveTo(x, y);
 }
 
-void Machine::ButtonChanged(int logical_x, int logical_y, int bit, bool down) {
+void Machine::ButtonChanged(int window_x, int window_y, int bit, bool down) {
   if (!bit) return;
-  PointerMoved(logical_x, logical_y);
+  PointerMoved(window_x, window_y);
   latest_buttons_ = down ? latest_buttons_ | bit : latest_buttons_ & ~bit;
   if (button_changes_.size() == kMaxButtonChanges) button_changes_.pop_front();
   button_changes_.push_back({pointer_.view.x, pointer_.view.y, latest_buttons_});
@@ -161,13 +161,8 @@ bool Machine::Handle(const SDL_Event& event) {
       return true;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.Resized();
       exposed_ = true;
-      return false;
-    case SDL_RENDER_DEVICE_RESET:
-      window_.RecreateTexture();
-      [[fallthrough]];
-    case SDL_RENDER_TARGETS_RESET:
-      tracker_.Invalidate();
       return false;
     case SDL_MOUSEMOTION:
       PointerMoved(event.motion.x, event.motion.y);
@@ -200,10 +195,16 @@ void Machine::PresentIfDue(bool before_wait) {
   if (!before_wait && now - last_look_ms_ < kFrameMs) return;
   if (now - last_present_ms_ < kFrameMs) return;
   last_look_ms_ = now;
-  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_.view);
+  bool fresh = false;
+  const std::optional<PixelTarget> target = window_.Target(fresh);
+  if (!target) return;
+  if (fresh) {
+    tracker_.Invalidate();
+    exposed_ = true;
+  }
+  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_.view, *target);
   if (runs.empty() && !exposed_) return;
-  window_.Upload(tracker_.Pixels(), runs);
-  window_.Present();
+  window_.Present(runs, exposed_);
   exposed_ = false;
   last_present_ms_ = now;
   ++presents_;

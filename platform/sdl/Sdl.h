@@ -79,26 +79,53 @@ void SetIcon(SDL_Window* window, const Options& options);
 // and their pixels. Knows nothing of SDL, so it is tested on its own.
 // ---------------------------------------------------------------------------
 
+// Where the tracker writes the screen: 32-bit pixels, `pitch` of them from
+// one row to the next. The screen fills the area of 640 x `rows` pixels at
+// (left, top), each of its pixels `scale` x `scale` target pixels; a screen
+// of fewer rows (the 640 x 350 mode) is stretched to the area's rows as
+// whole rows, screen row r covering area rows ceil(r * rows / height) on.
+struct PixelTarget {
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  int scale = 1;
+  int left = 0, top = 0;
+  int rows = 480;
+  PixelLayout layout;
+  bool operator==(const PixelTarget&) const = default;
+};
+
+// The first row of a 480-row area (or one of `area_rows`) that row y of a
+// screen of `height` rows covers.
+inline int FirstAreaRow(int y, int height, int area_rows = 480) {
+  return (y * area_rows + height - 1) / height;
+}
+
 class FrameTracker {
  public:
-  FrameTracker();
-  // Every row counts as changed at the next Update (a new mode, a lost texture).
+  // Every row counts as changed at the next Update (a new mode, a new surface).
   void Invalidate() { all_changed_ = true; }
   // Compares the visible page, the palette and the pointer with what was last
-  // converted, converts the changed rows to ARGB pixels and returns them as
-  // runs of consecutive rows.
+  // converted, writes the changed rows into the target, scaled, and returns
+  // the runs of target rows written. The target is taken to hold what the
+  // last Update wrote; a different target redoes every row.
+  std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
+                              const PointerView& pointer, const PixelTarget& target);
+  // The same into Pixels(): 640 x height, unscaled, 0xAARRGGBB; the runs are
+  // of screen rows.
   std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
                               const PointerView& pointer);
-  // 640 x 480 pixels, 0xAARRGGBB, row after row.
+  // 640 x 480 pixels, row after row, once the unscaled Update has run.
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
 
  private:
   std::array<std::array<uint8_t, kBytesPerRow * 480>, 4> shown_planes_{};
   std::array<Rgb6, 16> shown_palette_{};
   PointerView shown_pointer_;
+  PixelTarget shown_target_;
   int shown_height_ = 0;
   bool all_changed_ = true;
-  std::optional<ArgbRows> colours_;  // for the palette shown
+  std::optional<ArgbRows> colours_;           // for the palette and layout shown
+  std::array<uint32_t, kScreenWidth> row_{};  // a row before it is scaled
   std::vector<uint32_t> pixels_;
 };
 
@@ -169,9 +196,12 @@ class SquareWaveSpeaker {
 };
 
 // ---------------------------------------------------------------------------
-// Window: the SDL window, renderer and texture. The screen fills a 640 x 480
-// area (the 640 x 350 mode is stretched to it, so both show at 4:3), scaled
-// by whole numbers and letterboxed in the window.
+// Window: the SDL window and its surface. The screen fills a 640 x 480 area
+// (the 640 x 350 mode is stretched to it, so both show at 4:3), scaled by
+// whole numbers and letterboxed in the window. The pixels go straight into
+// the window's own surface, which the video driver shows without OpenGL
+// where it can (X11); where it cannot, SDL shows the surface through a
+// renderer of its own.
 // ---------------------------------------------------------------------------
 
 class Window {
@@ -183,30 +213,45 @@ class Window {
 
   // Opens SDL video and a hidden window; false when no display can be opened.
   bool Open(const Options& options);
+  // Why Open failed, one phrase for the user; empty when the window opened.
+  const std::string& Failure() const { return failure_; }
   bool IsOpen() const { return window_ != nullptr; }
   void Show(int screen_height);
   void Hide();
-  // Copies the runs of rows of the 640 x 480 pixels into the texture.
-  void Upload(const std::vector<uint32_t>& pixels, const std::vector<RowSpan>& runs);
-  void Present();
+  // The window changed size: the surface is fetched again for the next frame.
+  void Resized() { surface_ = nullptr; }
+  // Where the screen's pixels go. After a size change this fetches the
+  // surface again, draws the letterbox's black bars and sets `fresh`: every
+  // row must be written again. nullopt while no surface can be had.
+  std::optional<PixelTarget> Target(bool& fresh);
+  // Shows the runs of target rows written, or the whole window.
+  void Present(const std::vector<RowSpan>& rows, bool whole_window);
   void ToggleFullscreen();
-  // The texture after the renderer lost it.
-  void RecreateTexture();
-  // Screen pixel from the renderer's logical coordinates, and back to window
-  // coordinates for moving the host pointer.
-  void LogicalToScreen(int logical_x, int logical_y, int& x, int& y) const;
+  // Screen pixel from window coordinates, and back to window coordinates for
+  // moving the host pointer.
+  void WindowToScreen(int window_x, int window_y, int& x, int& y) const;
   void WarpTo(int x, int y);
   bool HasMouseFocus() const;
   int Scale() const { return scale_; }
   uint32_t Id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // The colour the window shows at screen pixel (x, y), 0xFFRRGGBB.
+  uint32_t ShownColour(int x, int y) const;
 
  private:
+  bool Fail();
+
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's; SDL owns it
+  // Where the pixels are written first when the window surface cannot take
+  // them as they are (not 32 bits a pixel, or smaller than the area).
+  SDL_Surface* staging_ = nullptr;
   bool video_ = false;
+  std::string failure_;
   int scale_ = 1;
+  int left_ = 0, top_ = 0;  // of the area in the window
   int screen_height_ = 480;
+  // The window's place and size out of full screen.
+  SDL_Rect windowed_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -264,9 +309,12 @@ class Machine final : public Display,
   // nullopt when no graphics mode was ever set.
   std::optional<IndexImage> LastFrame() const;
   int Height() const { return mode_ == 9 ? 350 : 480; }
-  // Frames presented so far, and the pixels of the last one.
+  // Empty when the window opened; otherwise why it did not, for the user.
+  std::string DisplayFailure() const { return window_.Failure(); }
+  // Frames presented so far, and the colour (0xFFRRGGBB) the window shows
+  // at a screen pixel.
   int Presents() const { return presents_; }
-  const std::vector<uint32_t>& PresentedPixels() const { return tracker_.Pixels(); }
+  uint32_t ShownColour(int x, int y) const { return window_.ShownColour(x, y); }
   int Scale() const { return window_.Scale(); }
   uint32_t WindowId() const { return window_.Id(); }
 
@@ -276,8 +324,8 @@ class Machine final : public Display,
   void Service(bool news);
   bool Pump();
   bool Handle(const SDL_Event& event);
-  void PointerMoved(int logical_x, int logical_y);
-  void ButtonChanged(int logical_x, int logical_y, int bit, bool down);
+  void PointerMoved(int window_x, int window_y);
+  void ButtonChanged(int window_x, int window_y, int bit, bool down);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
 

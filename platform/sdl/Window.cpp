@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/sdl/Sdl.h"
 
@@ -9,32 +12,76 @@ namespace {
 
 constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
 
+bool HasValue(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 // The video drivers that show a window to a person. SDL would fall back on
 // its offscreen and dummy drivers, which show nothing; those stay available
-// when SDL_VIDEODRIVER names them. Wayland is tried only where a session
-// could have one, so that a console without any display stays quiet.
+// when SDL_VIDEODRIVER names them. An empty SDL_VIDEODRIVER names none, as
+// SDL itself reads it, so the choice here holds over it. Wayland is tried
+// only where a session could have one, so that a console without any
+// display stays quiet.
 void ChooseVideoDrivers() {
   const bool wayland_session = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_session ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_session ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
+                          named && !*named ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+}
+
+// The drivers that put a window surface on the screen themselves: there SDL
+// is kept from showing the surface through its OpenGL renderer, which would
+// cost far more memory and start-up time than the surface itself. The other
+// drivers (Wayland, KMSDRM) have no such path, and SDL's renderer shows it.
+void KeepSurfaceOffOpenGl() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = name ? name : "";
+  if (driver == "x11" || driver == "offscreen" || driver == "dummy")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// 0xFFRRGGBB of the pixel at (x, y) of a surface.
+uint32_t ColourAt(const SDL_Surface& surface, int x, int y) {
+  const int bytes = surface.format->BytesPerPixel;
+  uint32_t pixel = 0;
+  std::memcpy(&pixel,
+              static_cast<const uint8_t*>(surface.pixels) + static_cast<size_t>(y) * surface.pitch +
+                  static_cast<size_t>(x) * bytes,
+              bytes);
+  Uint8 r, g, b;
+  SDL_GetRGB(pixel, surface.format, &r, &g, &b);
+  return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 }  // namespace
 
 Window::~Window() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Fail() {
+  const std::string error = SDL_GetError();
+  if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY"))
+    failure_ = "DISPLAY is not set";
+  else
+    failure_ = "the display could not be opened" + (error.empty() ? "" : ": " + error);
+  failure_ += "; xvfb-run gives a virtual one";
+  return false;
 }
 
 bool Window::Open(const Options& options) {
   // A dialog program should not switch a desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   ChooseVideoDrivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
   video_ = true;
-  if (SDL_GetNumVideoDisplays() < 1) return false;
+  if (SDL_GetNumVideoDisplays() < 1) return Fail();
+  KeepSurfaceOffOpenGl();
 
   const SDL_Rect usable = UsableArea(nullptr);
   const WindowPlacement place = PlaceWindow(usable, kAssumedFrame, options.scale);
@@ -42,29 +89,18 @@ bool Window::Open(const Options& options) {
     std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d free); using %d\n",
                  options.scale, usable.w, usable.h, place.scale);
   scale_ = place.scale;
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, kAreaWidth * scale_,
-                             kAreaHeight * scale_, flags);
-  if (!window_) return false;
+  windowed_ = {place.x, place.y, kAreaWidth * scale_, kAreaHeight * scale_};
+  window_ = SDL_CreateWindow(options.title.c_str(), windowed_.x, windowed_.y, windowed_.w, windowed_.h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window_) return Fail();
   SetIcon(window_, options);
   SDL_SetWindowMinimumSize(window_, kAreaWidth, kAreaHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) return false;
-  SDL_RenderSetLogicalSize(renderer_, kAreaWidth, kAreaHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  RecreateTexture();
-  if (!texture_) return false;
+  if (options.fullscreen) ToggleFullscreen();
+  bool fresh = false;
+  if (!Target(fresh)) return Fail();
   // Over the window the program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
   return true;
-}
-
-void Window::RecreateTexture() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kAreaWidth,
-                               kAreaHeight);
 }
 
 void Window::Show(int screen_height) {
@@ -84,39 +120,94 @@ void Window::Show(int screen_height) {
 
 void Window::Hide() { SDL_HideWindow(window_); }
 
-void Window::Upload(const std::vector<uint32_t>& pixels, const std::vector<RowSpan>& runs) {
-  for (const RowSpan& run : runs) {
-    const SDL_Rect rows{0, run.first, kAreaWidth, run.last - run.first};
-    SDL_UpdateTexture(texture_, &rows, &pixels[static_cast<size_t>(run.first) * kAreaWidth],
-                      kAreaWidth * static_cast<int>(sizeof(uint32_t)));
+std::optional<PixelTarget> Window::Target(bool& fresh) {
+  if (!surface_) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return std::nullopt;
+    fresh = true;
+    scale_ = std::max(1, std::min(surface_->w / kAreaWidth, surface_->h / kAreaHeight));
+    left_ = (surface_->w - kAreaWidth * scale_) / 2;
+    top_ = (surface_->h - kAreaHeight * scale_) / 2;
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    const SDL_PixelFormat& format = *surface_->format;
+    if (format.BytesPerPixel != 4 || left_ < 0 || top_ < 0) {
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, kAreaWidth * scale_, kAreaHeight * scale_, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) {
+        surface_ = nullptr;
+        return std::nullopt;
+      }
+    }
   }
+  if (staging_)
+    return PixelTarget{
+        static_cast<uint32_t*>(staging_->pixels), staging_->pitch / 4, scale_, 0, 0, kAreaHeight, {}};
+  const SDL_PixelFormat& format = *surface_->format;
+  return PixelTarget{static_cast<uint32_t*>(surface_->pixels),
+                     surface_->pitch / 4,
+                     scale_,
+                     left_,
+                     top_,
+                     kAreaHeight,
+                     {format.Rshift, format.Gshift, format.Bshift, format.Amask}};
 }
 
-void Window::Present() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect source{0, 0, kAreaWidth, screen_height_};
-  SDL_RenderCopy(renderer_, texture_, &source, nullptr);
-  SDL_RenderPresent(renderer_);
+void Window::Present(const std::vector<RowSpan>& rows, bool whole_window) {
+  if (!surface_) return;
+  std::vector<SDL_Rect> rects;
+  for (const RowSpan& run : rows) {
+    SDL_Rect rect{left_, run.first, kAreaWidth * scale_, run.last - run.first};
+    if (staging_) {
+      SDL_Rect from{0, run.first, rect.w, rect.h};
+      rect.y += top_;
+      SDL_BlitSurface(staging_, &from, surface_, &rect);  // clips rect to the surface
+    }
+    rects.push_back(rect);
+  }
+  if (whole_window)
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
+// Without a window manager nobody moves or resizes the window for full
+// screen or back, while SDL takes it to have happened: the window is put
+// on the whole display first, and back where it was after.
 void Window::ToggleFullscreen() {
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void Window::LogicalToScreen(int logical_x, int logical_y, int& x, int& y) const {
-  x = logical_x;
-  y = logical_y * screen_height_ / kAreaHeight;
+void Window::WindowToScreen(int window_x, int window_y, int& x, int& y) const {
+  x = FloorDivide(window_x - left_, scale_);
+  y = FloorDivide(window_y - top_, scale_) * screen_height_ / kAreaHeight;
 }
 
 void Window::WarpTo(int x, int y) {
-  int window_x = 0, window_y = 0;
-  const float logical_y = (y + 0.5f) * kAreaHeight / screen_height_;
-  SDL_RenderLogicalToWindow(renderer_, x + 0.5f, logical_y, &window_x, &window_y);
-  SDL_WarpMouseInWindow(window_, window_x, window_y);
+  const int area_y = FirstAreaRow(y, screen_height_);
+  SDL_WarpMouseInWindow(window_, left_ + x * scale_ + scale_ / 2, top_ + area_y * scale_ + scale_ / 2);
 }
 
 bool Window::HasMouseFocus() const { return window_ && SDL_GetMouseFocus() == window_; }
+
+uint32_t Window::ShownColour(int x, int y) const {
+  const int area_x = x * scale_, area_y = FirstAreaRow(y, screen_height_) * scale_;
+  if (staging_) return ColourAt(*staging_, area_x, area_y);
+  return surface_ ? ColourAt(*surface_, left_ + area_x, top_ + area_y) : 0;
+}
 
 }  // namespace platform::sdl

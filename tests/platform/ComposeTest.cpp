@@ -161,6 +161,65 @@ TEST(FrameTracker, PresentsThePointerAsTheSnapshotShowsIt) {
   }
 }
 
+// A target of the frame tracker: the screen's height, the scale, the bars
+// around the area, and the target's channel order.
+struct TargetCase {
+  const char* name;
+  int height, scale, left, top;
+  platform::PixelLayout layout;
+};
+
+// Cases print as their names in the test list.
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameTrackerTarget : public testing::TestWithParam<TargetCase> {};
+
+// Every pixel of the area is its screen pixel's colour in the target's
+// layout (pointer composed), screen row y * height / 480 on area row y;
+// nothing outside the area is written; a changed pixel rewrites the target
+// rows of its screen row alone.
+TEST_P(FrameTrackerTarget, WritesEveryScreenPixelScaleTimesEachWayAndNothingElse) {
+  const TargetCase& c = GetParam();
+  const auto frame = RandomFrame();
+  const auto palette = platform::StandardPalette();
+  const PointerView pointer = FourCasePointer(102, 200);
+  const int width = 2 * c.left + 640 * c.scale, rows = 2 * c.top + 480 * c.scale;
+  constexpr uint32_t kUntouched = 0x12345678;
+  std::vector<uint32_t> target(static_cast<size_t>(width) * rows, kUntouched);
+  platform::sdl::FrameTracker tracker;
+  const platform::sdl::PixelTarget into{target.data(), width, c.scale, c.left, c.top, 480, c.layout};
+
+  EXPECT_EQ(Runs(tracker.Update(*frame, c.height, palette, pointer, into)),
+            Runs({{c.top, c.top + 480 * c.scale}}));
+  const platform::IndexImage screen = platform::CaptureScreen(*frame, c.height, palette, pointer);
+  for (int ty = 0; ty < rows; ++ty)
+    for (int tx = 0; tx < width; ++tx) {
+      const int ax = tx - c.left, ay = ty - c.top;
+      uint32_t want = kUntouched;
+      if (ax >= 0 && ay >= 0 && ax < 640 * c.scale && ay < 480 * c.scale) {
+        const int x = ax / c.scale, y = ay / c.scale * c.height / 480;
+        want = platform::PixelColour(palette[screen.indices[y * 640 + x]], c.layout);
+      }
+      ASSERT_EQ(target[static_cast<size_t>(ty) * width + tx], want) << "target pixel " << tx << "," << ty;
+    }
+
+  frame->planes[0].at(100 * 80) ^= 0x80;  // pixel (0, 100)
+  const int first = c.top + platform::sdl::FirstAreaRow(100, c.height) * c.scale;
+  const int last = c.top + platform::sdl::FirstAreaRow(101, c.height) * c.scale;
+  EXPECT_EQ(Runs(tracker.Update(*frame, c.height, palette, pointer, into)), Runs({{first, last}}));
+  EXPECT_EQ(Runs(tracker.Update(*frame, c.height, palette, pointer, into)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FrameTrackerTarget,
+                         testing::Values(TargetCase{"TheScreenAsItIs", 480, 1, 0, 0, {}},
+                                         TargetCase{"TwiceBetweenBars", 480, 2, 12, 6, {}},
+                                         TargetCase{"ThreeTimes", 480, 3, 0, 0, {}},
+                                         TargetCase{"EgaModeStretchedToFourByThree", 350, 2, 4, 2, {}},
+                                         TargetCase{"BlueInTheHighByteNoAlpha", 480, 2, 0, 0, {0, 8, 16, 0}}),
+                         [](const testing::TestParamInfo<TargetCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(TickClock, CountsPcTicksSinceMidnight) {
   using platform::sdl::TickClock;
   EXPECT_EQ(TickClock::TicksAt(0), 0u);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,13 +19,9 @@
 #include "app/PrinterIcon.h"
 #include "platform/Platform.h"
 #include "tests/platform/PngReading.h"
+#include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/TestKernel.h"
-
-// Last: Xlib defines macros (Status, Bool, None) that other headers may use.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -181,97 +178,68 @@ TEST(ProgramHeadless, CommandLineErrorsHelpAndVersion) {
   EXPECT_NE(operand.Err().find("unexpected argument --help"), std::string::npos) << operand.Err();
 }
 
-TEST(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
+// SDL_VIDEODRIVER unset, or set but empty, which names no driver either.
+class ProgramWithoutDisplay : public testing::TestWithParam<std::optional<std::string>> {};
+
+TEST_P(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
   if (std::filesystem::exists("/dev/dri"))
     GTEST_SKIP() << "a DRM device could show the screen on the console";
   Program run({}, {{"DISPLAY", std::nullopt},
                    {"WAYLAND_DISPLAY", std::nullopt},
                    {"XDG_RUNTIME_DIR", std::nullopt},
-                   {"SDL_VIDEODRIVER", std::nullopt}});
+                   {"SDL_VIDEODRIVER", GetParam()}});
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.Out(), "This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n");
 }
 
-// The program's window: the top-level X window of 1280 x 960 (twice the
-// screen on the 1280 x 1024 display), once it is shown.
-std::optional<Window> ProgramWindow(Display* x_display) {
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  std::optional<Window> found;
-  if (!XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) return found;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(x_display, children[i], &a) && a.map_state == IsViewable && a.width == 1280 &&
-        a.height == 960)
-      found = children[i];
-  }
-  if (children) XFree(children);
-  return found;
-}
+INSTANTIATE_TEST_SUITE_P(VideoDriver, ProgramWithoutDisplay, testing::Values(std::nullopt, ""),
+                         [](const testing::TestParamInfo<std::optional<std::string>>& info) {
+                           return info.param ? "SetButEmpty" : "Unset";
+                         });
 
-// The window's 640 x 480 area as colour values: screen pixel (x, y) is
-// window pixel (2x, 2y).
-std::vector<uint32_t> WindowArea(Display* x_display, Window window) {
-  XImage* image = XGetImage(x_display, window, 0, 0, 1280, 960, AllPlanes, ZPixmap);
-  std::vector<uint32_t> area(640 * 480);
-  if (!image) return area;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      area[y * 640 + x] = static_cast<uint32_t>(XGetPixel(image, 2 * x, 2 * y)) & 0xFFFFFF;
-  XDestroyImage(image);
-  return area;
-}
+// A window under Xvfb: the screen the display gives, the program's options,
+// and the whole number the screen should be scaled by.
+struct WindowCase {
+  std::string name;
+  std::string screen;
+  std::vector<std::string> arguments;
+  int scale;
+  bool fullscreen = false;
+  std::map<std::string, std::optional<std::string>> environment = {};
+};
 
-// A property of 32-bit items. Xlib hands them over as longs, which may carry
-// the sign of the 32 bits above them.
-std::vector<unsigned long> LongProperty(Display* x_display, Window window, const char* name, Atom type) {
-  Atom actual;
-  int format;
-  unsigned long items = 0, after;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> values;
-  if (XGetWindowProperty(x_display, window, XInternAtom(x_display, name, False), 0, 1 << 20, False, type,
-                         &actual, &format, &items, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* longs = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < items; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
-  }
-  if (data) XFree(data);
-  return values;
-}
-
-std::string Utf8Property(Display* x_display, Window window, const char* name) {
-  Atom actual;
-  int format;
-  unsigned long items = 0, after;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(x_display, window, XInternAtom(x_display, name, False), 0, 1024, False,
-                         XInternAtom(x_display, "UTF8_STRING", False), &actual, &format, &items, &after,
-                         &data) == Success &&
-      data)
-    text.assign(reinterpret_cast<const char*>(data), items);
-  if (data) XFree(data);
-  return text;
-}
-
-TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
-  platform_tests::Xvfb xvfb;
-  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
-
-  // What the user should see: the headless run's snapshot, with the pointer
-  // at the screen centre.
+// The headless run's snapshot as 0xRRGGBB colours: what every window must
+// show, with the pointer at the screen centre.
+std::vector<uint32_t> HeadlessColours() {
   testing_support::TempDir dir;
   const std::string png = (dir.path() / "expected.png").string();
   Program reference({"--headless", "--script", Script(dir, "snapshot " + png + "\n")});
-  ASSERT_EQ(reference.Wait(), 3);
-  const auto expected_png = ReadPalettePng(png);
-  ASSERT_TRUE(expected_png.ok);
-  std::vector<uint32_t> expected(640 * 480);
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const png_color c = expected_png.palette[expected_png.indices[i]];
-    expected[i] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+  if (reference.Wait() != 3) return {};
+  const auto image = ReadPalettePng(png);
+  if (!image.ok) return {};
+  std::vector<uint32_t> colours(640 * 480);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const png_color c = image.palette[image.indices[i]];
+    colours[i] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
   }
+  return colours;
+}
+
+// Cases print as their names in the test list.
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramInWindow : public testing::TestWithParam<WindowCase> {};
+
+// The screen shows the headless snapshot, every pixel scale x scale,
+// centred in the window (on the whole screen in full screen, where the rest
+// are black bars), at the display's depth; the window has the dialog's title
+// and the printer icon.
+TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
+  const WindowCase& c = GetParam();
+  platform_tests::Xvfb xvfb(c.screen);
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  const std::vector<uint32_t> expected = HeadlessColours();
+  ASSERT_EQ(expected.size(), 640u * 480);
   // The arrow's tip is black on the centre and its body white below it.
   EXPECT_EQ(expected[240 * 640 + 320], 0u);
   EXPECT_EQ(expected[242 * 640 + 321], 0xFFFFFFu);
@@ -279,35 +247,47 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   // Under the leak checker, SDL video's system libraries keep blocks to the
   // end of the process (see the window tests); the program's own status counts.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  Program window({}, {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
-  Display* x_display = XOpenDisplay(xvfb.display().c_str());
-  ASSERT_NE(x_display, nullptr);
-  std::optional<Window> window_id;
-  for (int i = 0; i < 100 && !window_id; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    window_id = ProgramWindow(x_display);
-  }
-  ASSERT_TRUE(window_id) << "no window of 1280 x 960 was shown";
-  // The X pointer to the window's centre, where the program's pointer starts.
-  XWarpPointer(x_display, None, *window_id, 0, 0, 0, 0, 640, 480);
-  XFlush(x_display);
-  std::vector<uint32_t> shown;
-  for (int i = 0; i < 100 && shown != expected; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = WindowArea(x_display, *window_id);
-  }
+  auto environment = c.environment;
+  environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Program window(c.arguments, environment);
+
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(c.screen.c_str(), "%dx%d", &width, &height), 2);
+  std::optional<platform_tests::ShownWindow> shown_window;
   size_t differing = 0;
-  for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
-  EXPECT_EQ(differing, 0u) << "pixels of the window that differ from the headless snapshot";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shown_window = platform_tests::FindShownWindow(xvfb.display());
+    if (!shown_window) continue;
+    // The screen's area is centred in the window; the X pointer goes to the
+    // window's centre, where the program's pointer starts.
+    const platform_tests::ShownWindow& w = *shown_window;
+    platform_tests::WarpPointer(xvfb.display(), w.x + w.width / 2, w.y + w.height / 2);
+    const int left = w.x + (w.width - 640 * c.scale) / 2, top = w.y + (w.height - 480 * c.scale) / 2;
+    const platform_tests::ScreenArea shown = platform_tests::ReadScreen(xvfb.display(), 0, 0, width, height);
+    ASSERT_EQ(shown.colours.size(), static_cast<size_t>(width) * height);
+    differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int area_x = x - left, area_y = y - top;
+        const bool inside = area_x >= 0 && area_y >= 0 && area_x < 640 * c.scale && area_y < 480 * c.scale;
+        if (!inside && !c.fullscreen) continue;
+        const uint32_t want = inside ? expected[area_y / c.scale * 640 + area_x / c.scale] : 0;
+        differing += shown.At(x, y) != (want & shown.kept);
+      }
+    if (differing == 0) break;
+  }
+  ASSERT_TRUE(shown_window) << "no window was shown";
+  EXPECT_EQ(differing, 0u) << "pixels of the screen that differ from the headless snapshot scaled " << c.scale
+                           << " times";
 
   // Task bars and window switchers show its title and the printer icon.
-  EXPECT_EQ(Utf8Property(x_display, *window_id, "_NET_WM_NAME"), "Your friend the TANDY DMP 440 - dmpsetup");
+  EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown_window->id, "_NET_WM_NAME"),
+            "Your friend the TANDY DMP 440 - dmpsetup");
   const dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
-  std::vector<unsigned long> want{static_cast<unsigned long>(icon.size),
-                                  static_cast<unsigned long>(icon.size)};
+  std::vector<uint32_t> want{static_cast<uint32_t>(icon.size), static_cast<uint32_t>(icon.size)};
   want.insert(want.end(), icon.argb.begin(), icon.argb.end());
-  EXPECT_EQ(LongProperty(x_display, *window_id, "_NET_WM_ICON", XA_CARDINAL), want);
-  XCloseDisplay(x_display);
+  EXPECT_EQ(platform_tests::CardinalProperty(xvfb.display(), shown_window->id, "_NET_WM_ICON"), want);
 
   // Closing the window (the desktop's quit request) ends the run as Cancel does.
   window.Signal(SIGTERM);
@@ -315,5 +295,23 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   EXPECT_EQ(window.Out(), "");
   EXPECT_EQ(window.Printed(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ProgramInWindow,
+    testing::Values(WindowCase{"OnceAsAsked", "1280x1024x24", {"--scale", "1"}, 1},
+                    WindowCase{"TwiceByDefaultOn1280x1024", "1280x1024x24", {}, 2},
+                    WindowCase{"ThreeTimesAsAsked", "2048x1536x24", {"--scale", "3"}, 3},
+                    // 1400 x 1100 holds the screen twice, 60 and 70 pixels in.
+                    WindowCase{"FullScreenBetweenBlackBars", "1400x1100x24", {"--fullscreen"}, 2, true},
+                    WindowCase{"OnASixteenBitDisplay", "1280x1024x16", {"--scale", "2"}, 2},
+                    // As where the video driver has no surface of its own
+                    // and SDL shows it through its renderer.
+                    WindowCase{"ThroughSdlsRenderer",
+                               "1280x1024x24",
+                               {"--scale", "2"},
+                               2,
+                               false,
+                               {{"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 }  // namespace

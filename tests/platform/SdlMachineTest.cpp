@@ -2,11 +2,14 @@
 // display at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "platform/sdl/Sdl.h"
+#include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -91,10 +94,11 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   Machine m;
   Start(m);
   EXPECT_EQ(m.Scale(), 2);  // 1280 x 960 fits the 1280 x 1024 display
+  EXPECT_EQ(m.DisplayFailure(), "");
   ASSERT_TRUE(ReadUntilPresented(m, m.Presents()));
-  EXPECT_EQ(m.PresentedPixels()[50 * 640 + 100], platform::ArgbColour({63, 63, 63}));  // the pointer
-  EXPECT_EQ(m.PresentedPixels()[50 * 640 + 101], platform::ArgbColour({10, 20, 30}));
-  EXPECT_EQ(m.PresentedPixels()[479 * 640 + 639], platform::ArgbColour({10, 20, 30}));
+  EXPECT_EQ(m.ShownColour(100, 50), platform::ArgbColour({63, 63, 63}));  // the pointer
+  EXPECT_EQ(m.ShownColour(101, 50), platform::ArgbColour({10, 20, 30}));
+  EXPECT_EQ(m.ShownColour(639, 479), platform::ArgbColour({10, 20, 30}));
 
   m.Tone(880, 10);  // the dummy audio driver plays it
 
@@ -104,7 +108,7 @@ TEST_F(SdlMachineTest, OpensAScaledWindowAndPresentsOnlyChanges) {
   EXPECT_EQ(m.Presents(), presents);
   m.Frame().planes[3][200 * 80 + 10] = 0x80;  // pixel (80, 200) becomes colour 14
   ASSERT_TRUE(ReadUntilPresented(m, presents));
-  EXPECT_EQ(m.PresentedPixels()[200 * 640 + 80], platform::ArgbColour(platform::StandardPaletteColour(14)));
+  EXPECT_EQ(m.ShownColour(80, 200), platform::ArgbColour(platform::StandardPaletteColour(14)));
 }
 
 TEST_F(SdlMachineTest, KeysArriveAsPcKeystrokes) {
@@ -196,6 +200,75 @@ TEST_F(SdlMachineTest, TheEgaModeFillsTheSameFourByThreeArea) {
   EXPECT_EQ(y, 349);
 }
 
+// Without a window manager, F11 into full screen, back and in again: after
+// every toggle the screen shows whole at twice its size, centred on the
+// 1280 x 1024 display as before (rows 32 to 991), black above and below.
+TEST_F(SdlMachineTest, FullScreenAndBackShowTheWholeScreenCentred) {
+  Machine m;
+  Start(m);
+  const struct {
+    const char* toggle;
+    bool full;
+  } toggles[] = {{"into full screen", true}, {"back", false}, {"into full screen again", true}};
+  for (const auto& [toggle, full] : toggles) {
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&f11);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settled) m.Ticks();
+    const auto screen = m.LastFrame();
+    ASSERT_TRUE(screen);
+    const platform_tests::ScreenArea shown = platform_tests::ReadScreen(xvfb_.display(), 0, 0, 1280, 1024);
+    ASSERT_EQ(shown.height, 1024);
+    // The area twice the size, centred in the window: on the whole screen
+    // in full screen, where the window was before it otherwise.
+    const auto window = platform_tests::FindShownWindow(xvfb_.display());
+    ASSERT_TRUE(window);
+    if (full) EXPECT_EQ(window->width, 1280);
+    const int left = window->x + (window->width - 1280) / 2, top = window->y + (window->height - 960) / 2;
+    size_t differing = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 1280; ++x) {
+        const platform::Rgb6 colour = screen->palette[screen->indices[y / 2 * 640 + x / 2]];
+        differing += shown.At(left + x, top + y) != (platform::ArgbColour(colour) & 0xFFFFFF);
+      }
+    EXPECT_EQ(differing, 0u) << "pixels of the screen wrong after going " << toggle;
+    if (full) {
+      EXPECT_EQ(shown.At(640, 0), 0u) << "the bar above";
+      EXPECT_EQ(shown.At(640, 1023), 0u) << "the bar below";
+    }
+  }
+}
+
+// A window manager may make the window smaller than the screen's 640 x 480
+// (a tiling one does): it shows the middle of the screen, 500 x 300 of it
+// from (70, 90) on.
+TEST_F(SdlMachineTest, AWindowSmallerThanTheScreenShowsItsMiddle) {
+  Machine m;
+  Start(m);
+  std::mt19937 random(5);
+  for (auto& plane : m.Frame().planes) std::generate(plane.begin(), plane.end(), [&] { return random(); });
+  ASSERT_TRUE(platform_tests::ResizeShownWindows(xvfb_.display(), 500, 300));
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settled) m.Ticks();
+  // The window sits where it was.
+  const auto window = platform_tests::FindShownWindow(xvfb_.display());
+  ASSERT_TRUE(window);
+  const platform_tests::ScreenArea shown =
+      platform_tests::ReadScreen(xvfb_.display(), window->x, window->y, 500, 300);
+  ASSERT_EQ(shown.height, 300);
+  const auto screen = m.LastFrame();
+  ASSERT_TRUE(screen);
+  size_t differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const platform::Rgb6 colour = screen->palette[screen->indices[(90 + y) * 640 + 70 + x]];
+      differing += shown.At(x, y) != (platform::ArgbColour(colour) & 0xFFFFFF);
+    }
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {
   Machine m;
   Start(m);
@@ -218,19 +291,46 @@ TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {
   EXPECT_EQ(last->indices[50 * 640 + 101], 6);
 }
 
-TEST(SdlMachineWithoutDisplay, ProbeAnswersZeroAndTonesAreSilent) {
+// No display named, and one named that is not there: the probe answers 0,
+// the machine says why for the user, and tones are silent.
+struct NoDisplayCase {
+  const char* name;
+  const char* display;  // nullptr: unset
+  const char* failure_start;
+};
+
+// Cases print as their names in the test list.
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class SdlMachineWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(SdlMachineWithoutDisplay, ProbeAnswersZeroSaysWhyAndTonesAreSilent) {
   [[maybe_unused]] LeakCheckPause pause;
   if (std::filesystem::exists("/dev/dri"))
     GTEST_SKIP() << "a DRM device could show the screen on the console";
-  unsetenv("DISPLAY");
+  const NoDisplayCase& c = GetParam();
+  if (c.display)
+    setenv("DISPLAY", c.display, 1);
+  else
+    unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Machine m;
   EXPECT_EQ(m.ProbeFlags(), 0);
+  const std::string failure = m.DisplayFailure();
+  EXPECT_EQ(failure.rfind(c.failure_start, 0), 0u) << failure;
+  EXPECT_TRUE(failure.ends_with("; xvfb-run gives a virtual one")) << failure;
   m.Tone(880, 5);
   EXPECT_LT(m.Ticks(), platform::kTicksPerDay);
+  unsetenv("DISPLAY");
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, SdlMachineWithoutDisplay,
+                         testing::Values(NoDisplayCase{"NoneNamed", nullptr, "DISPLAY is not set;"},
+                                         NoDisplayCase{"NamedButNotThere", ":4093",
+                                                       "the display could not be opened: "}),
+                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
 }  // namespace
 

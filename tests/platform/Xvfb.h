@@ -1,7 +1,7 @@
 // A virtual X display of the test's own: Xvfb started on a display number
 // it picks itself (-displayfd), so tests run side by side on a machine with
-// no display. DISPLAY names it while the object lives. Its screen is
-// 1280 x 1024 unless another size is given.
+// no display. DISPLAY names it while the object lives. The screen is
+// 1280 x 1024 at 24 bits unless the test asks for another.
 #pragma once
 
 #include <signal.h>
