@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <system_error>
 
 namespace dmpsetup {
@@ -13,9 +15,18 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
 
 Options:
   --printer TARGET     where the printer bytes go: a device or file path (a
-                       file is appended to), or |COMMAND to pipe them to a
-                       command, e.g. "|lp -d NAME -o raw". Default: the
-                       DMPSETUP_PRINTER environment variable, else /dev/lp0
+                       file is appended to), |COMMAND to pipe them to a
+                       command run by /bin/sh, or - for standard output (the
+                       text-screen lines then go to standard error). Default:
+                       the DMPSETUP_PRINTER environment variable, else /dev/lp0
+  --queue NAME         sends through the CUPS queue NAME: runs lp -d NAME -o raw
+                       without a shell (lp comes with cups-client)
+  --printer-timeout SECONDS
+                       how long the printer may take the bytes before error 24,
+                       device timeout (default 10; 0 waits without end)
+  --send               sends the codes without the dialog or a display
+  --pitch 10|12|17     with --send: the pitch (default 10)
+  --quality draft|nlq  with --send: the quality (default draft)
   --drive L=DIR        maps DOS drive L: to the directory DIR (repeatable);
                        drive C: defaults to the installed data directory
   --headless           no window: a virtual display driven by --script
@@ -46,12 +57,14 @@ Script steps, one a line (a word starting with # begins a comment):
 A step is carried out when the program waits for input. PNG files are
 palette images: 16 entries, one colour index a pixel.
 
-Exit status: 0 after GO or Cancel (or the window closed), 1 when the run
-ended on an error, 2 for a bad command line or script, 3 when the script ran
-out while the program was waiting for input.
+Exit status: 0 after GO or Cancel (or the window closed) or a sent --send,
+1 when the run ended on an error, 2 for a bad command line or script, 3 when
+the script ran out while the program was waiting for input, 128 + N when
+signal N (INT, TERM, HUP) ended it.
 )";
 
 constexpr int kMaxScale = 8;
+constexpr int kMaxPrinterTimeoutSeconds = 86400;
 
 // One option and its value, from "--name VALUE" or "--name=VALUE".
 class Arguments {
@@ -104,15 +117,40 @@ void AddDrive(CommandLine& command_line, const std::string& value) {
     throw UsageError(std::string("drive ") + letter + ": is given twice");
 }
 
-int ParseScale(const std::string& value) {
-  int scale = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-  if (error != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > kMaxScale)
-    throw UsageError("--scale " + value + ": a whole number from 1 to " + std::to_string(kMaxScale));
-  return scale;
+// A whole number from `lowest` to `highest`, else a usage error that says so.
+int ParseWholeNumber(std::string_view name, const std::string& value, int lowest, int highest) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc{} || end != value.data() + value.size() || number < lowest || number > highest)
+    throw UsageError(std::string(name) + " " + value + ": a whole number from " + std::to_string(lowest) + " to " +
+                     std::to_string(highest));
+  return number;
 }
 
-void CheckCombinations(const CommandLine& command_line) {
+// The entry of `value` among `words` (ignoring case), counted from 1;
+// a usage error that names the words otherwise.
+int ParseChoice(std::string_view name, const std::string& value, std::initializer_list<std::string_view> words,
+                std::string_view valid) {
+  int entry = 1;
+  for (const std::string_view word : words) {
+    if (std::ranges::equal(value, word, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return entry;
+    ++entry;
+  }
+  throw UsageError(std::string(name) + " " + value + ": " + std::string(valid));
+}
+
+void CheckCombinations(const CommandLine& command_line, bool choice_given) {
+  if (!command_line.queue.empty() && !command_line.printer.empty())
+    throw UsageError("--queue and --printer cannot go together: --queue names the target");
+  if (choice_given && !command_line.send) throw UsageError("--pitch and --quality need --send");
+  if (command_line.send) {
+    if (command_line.headless) throw UsageError("--send opens no display and cannot go with --headless");
+    if (command_line.scale || command_line.fullscreen || !command_line.last_frame.empty())
+      throw UsageError("--scale, --fullscreen and --last-frame are for the window and cannot go with --send");
+  }
   if (!command_line.headless) {
     if (!command_line.script.empty()) throw UsageError("--script needs --headless");
     if (!command_line.sound_log.empty()) throw UsageError("--sound-log needs --headless");
@@ -128,9 +166,16 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine command_line;
   Arguments args(arguments);
   std::string_view name;
+  bool timeout_given = false, pitch_given = false, quality_given = false;
+  const auto once = [](bool& given, std::string_view option) {
+    if (given) throw UsageError(std::string(option) + " is given twice");
+    given = true;
+  };
   while (args.Next(name)) {
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
-                             name == "--last-frame" || name == "--sound-log" || name == "--scale";
+                             name == "--last-frame" || name == "--sound-log" || name == "--scale" ||
+                             name == "--queue" || name == "--printer-timeout" || name == "--pitch" ||
+                             name == "--quality";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
     if (name == "--printer")
       SetOnce(command_line.printer, args.Value(name), name);
@@ -144,8 +189,21 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       SetOnce(command_line.sound_log, args.Value(name), name);
     else if (name == "--scale") {
       if (command_line.scale) throw UsageError("--scale is given twice");
-      command_line.scale = ParseScale(args.Value(name));
-    } else if (name == "--headless")
+      command_line.scale = ParseWholeNumber(name, args.Value(name), 1, kMaxScale);
+    } else if (name == "--queue")
+      SetOnce(command_line.queue, args.Value(name), name);
+    else if (name == "--printer-timeout") {
+      once(timeout_given, name);
+      command_line.printer_timeout_seconds = ParseWholeNumber(name, args.Value(name), 0, kMaxPrinterTimeoutSeconds);
+    } else if (name == "--pitch") {
+      once(pitch_given, name);
+      command_line.pitch = ParseChoice(name, args.Value(name), {"10", "12", "17"}, "the pitch is 10, 12 or 17");
+    } else if (name == "--quality") {
+      once(quality_given, name);
+      command_line.quality = ParseChoice(name, args.Value(name), {"draft", "nlq"}, "the quality is draft or nlq");
+    } else if (name == "--send")
+      command_line.send = true;
+    else if (name == "--headless")
       command_line.headless = true;
     else if (name == "--fullscreen")
       command_line.fullscreen = true;
@@ -158,7 +216,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     else
       throw UsageError("unexpected argument " + std::string(name));
   }
-  CheckCombinations(command_line);
+  CheckCombinations(command_line, pitch_given || quality_given);
   return command_line;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "kernel/Kernel.h"
 
@@ -21,5 +22,10 @@ int16_t PrinterSetupDialog(vexo::Kernel& k);
 // 3 "17 cpi") and for a quality (1 "draft", 2 "NLQ").
 std::span<const uint8_t> PitchCodes(int pitch);
 std::span<const uint8_t> QualityCodes(int quality);
+// The pitch codes and then the quality codes, nothing before, between or
+// after them.
+std::vector<uint8_t> PrinterCodes(int pitch, int quality);
+// Sends them to the printer, as GO does: 0 or the printer's Failure.
+int SendPrinterCodes(platform::Printer& printer, int pitch, int quality);
 
 }  // namespace dmpsetup

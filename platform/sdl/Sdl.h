@@ -178,7 +178,8 @@ class Machine final : public Display,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
-                      public TextScreen {
+                      public TextScreen,
+                      public PrinterWaiter {
  public:
   // A press and its release that arrive together are reported apart, the
   // press for this many reads: a click that moves the focus must still find
@@ -189,6 +190,9 @@ class Machine final : public Display,
 
   // Display: a display answers 32 when SDL can open a window, 0 otherwise.
   uint16_t ProbeFlags() override;
+  // Why no window could be opened, with a hint; empty when it opened (or
+  // was never tried).
+  std::string DisplayFailure() const { return display_failure_; }
   void SetMode(int mode) override;
   int Mode() const override { return mode_; }
   void SetPaletteRegister(int attribute, Rgb6 colour) override { palette_[attribute & 15] = colour; }
@@ -218,6 +222,12 @@ class Machine final : public Display,
   // Text screen: standard output.
   void Write(std::string_view bytes) override;
   void Clear() override {}
+
+  // While the printer waits: the window is repainted and its close button
+  // heard; after half a second the title says that the program waits.
+  // Input meanwhile is not for the program and is dropped.
+  bool ServeWhilePrinting(int waited_ms) override;
+  void PrintingDone() override;
 
   // The screen the user saw last: as it was just before the display
   // returned to text mode, or the screen now while a graphics mode is set;
@@ -249,6 +259,8 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
+  std::string display_failure_;
+  std::string title_before_wait_;  // empty: the title is the window's own
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
