@@ -1,5 +1,6 @@
 // The dmpsetup executable itself: in a window on a virtual X display, headless
 // with a script, and on a machine without any display.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -56,7 +59,10 @@ class Program {
       else
         environment.erase(name);
     }
-    std::vector<std::string> words{DMPSETUP_EXECUTABLE, "--printer", (dir.path() / "printer.bin").string()};
+    // The run's own printer file unless the test names a target.
+    std::vector<std::string> words{DMPSETUP_EXECUTABLE};
+    if (std::ranges::find(arguments, "--printer") == arguments.end())
+      words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
     for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
@@ -182,6 +188,8 @@ TEST(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
                    {"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.Out(), "This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n");
+  EXPECT_EQ(run.Err(),
+            "dmpsetup: cannot open the window: DISPLAY is not set; xvfb-run dmpsetup gives it a virtual display\n");
 }
 
 // The window's 640 x 480 area as colour values, read from the X screen: the
@@ -197,6 +205,101 @@ std::vector<uint32_t> WindowArea(Display* x_display) {
       area[y * 640 + x] = static_cast<uint32_t>(XGetPixel(image, 2 * x, 2 * y)) & 0xFFFFFF;
   XDestroyImage(image);
   return area;
+}
+
+// The test's connection to the X display. Windows come and go while SDL
+// starts, so a request about one that has just gone is no reason to end
+// the test (Xlib's default handler would).
+Display* OpenDisplay(const platform_tests::Xvfb& xvfb) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return XOpenDisplay(xvfb.display().c_str());
+}
+
+// The program's window on the X display: the top-level window whose title
+// begins with "dmpsetup"; 0 while there is none.
+Window ProgramWindow(Display* x_display) {
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(x_display, children[i], &name) && name) {
+      if (std::string_view(name).starts_with("dmpsetup")) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::string Title(Display* x_display, Window window) {
+  char* name = nullptr;
+  if (!XFetchName(x_display, window, &name) || !name) return {};
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
+// Waits up to ten seconds for `ready`, looking every 20 ms.
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int i = 0; i < 500; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// The program's window once it is shown; 0 when it never is.
+Window ShownWindow(Display* x_display) {
+  Window window = 0;
+  WaitFor([&] {
+    window = ProgramWindow(x_display);
+    XWindowAttributes attributes{};
+    return window && XGetWindowAttributes(x_display, window, &attributes) && attributes.map_state == IsViewable;
+  });
+  return window;
+}
+
+// What a window manager sends when the user clicks the close button.
+void RequestClose(Display* x_display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x_display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_display, window, False, NoEventMask, &event);
+  XFlush(x_display);
+}
+
+// A left click at X screen coordinates through the XTest extension, loaded
+// at run time (only its shared library is installed); false without it.
+// The library stays loaded: the display it was used on calls back into it
+// when it closes.
+bool Click(Display* x_display, int x, int y) {
+  static void* const xtest = dlopen("libXtst.so.6", RTLD_NOW);
+  if (!xtest) return false;
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned, int, unsigned long);
+  const auto motion = reinterpret_cast<Motion>(dlsym(xtest, "XTestFakeMotionEvent"));
+  const auto button = reinterpret_cast<Button>(dlsym(xtest, "XTestFakeButtonEvent"));
+  const bool done = motion && button;
+  if (done) {
+    motion(x_display, -1, x, y, 0);
+    XSync(x_display, False);
+    button(x_display, 1, 1, 0);
+    button(x_display, 1, 0, 0);
+    XSync(x_display, False);
+  }
+  return done;
+}
+
+// Under the leak checker, SDL video's system libraries keep blocks to the
+// end of the process (see the window tests); the program's own status counts.
+std::map<std::string, std::optional<std::string>> WithoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
 }
 
 TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
@@ -220,27 +323,65 @@ TEST(ProgramInWindow, OpensInMode12WithTheArrowShownAndClosesLikeCancel) {
   EXPECT_EQ(expected[240 * 640 + 320], 0u);
   EXPECT_EQ(expected[242 * 640 + 321], 0xFFFFFFu);
 
-  // Under the leak checker, SDL video's system libraries keep blocks to the
-  // end of the process (see the window tests); the program's own status counts.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  Program window({}, {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
-  Display* x_display = XOpenDisplay(xvfb.display().c_str());
+  Program window({}, WithoutLeakCheck());
+  Display* x_display = OpenDisplay(xvfb);
   ASSERT_NE(x_display, nullptr);
   std::vector<uint32_t> shown;
   for (int i = 0; i < 100 && shown != expected; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     shown = WindowArea(x_display);
   }
-  XCloseDisplay(x_display);
   size_t differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
   EXPECT_EQ(differing, 0u) << "pixels of the window that differ from the headless snapshot";
 
-  // Closing the window (the desktop's quit request) ends the run as Cancel does.
-  window.Signal(SIGTERM);
+  // Closing the window ends the run as Cancel does.
+  RequestClose(x_display, ShownWindow(x_display));
+  XCloseDisplay(x_display);
   EXPECT_EQ(window.Wait(), 0);
   EXPECT_EQ(window.Out(), "");
   EXPECT_EQ(window.Printed(), "");
+}
+
+TEST(ProgramInWindow, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatus) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Program window({}, WithoutLeakCheck());
+    ASSERT_NE(ShownWindow(x_display), 0u);
+    window.Signal(signal);
+    EXPECT_EQ(window.Wait(), 128 + signal);
+    EXPECT_EQ(window.Out(), "");
+    EXPECT_EQ(window.Printed(), "");
+  }
+  XCloseDisplay(x_display);
+}
+
+TEST(ProgramInWindow, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  testing_support::TempDir dir;
+  const std::filesystem::path pid_file = dir.path() / "command.pid";
+  Program window({"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
+                 WithoutLeakCheck());
+  const Window shown = ShownWindow(x_display);
+  ASSERT_NE(shown, 0u);
+  // GO: (488, 184)-(560, 220) on the screen, twice the size on the display.
+  if (!Click(x_display, 2 * 524, 32 + 2 * 202)) GTEST_SKIP() << "no XTest library";
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile(pid_file).empty(); })) << window.Err();
+  EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown).find("waiting for the printer") != std::string::npos; }));
+
+  RequestClose(x_display, shown);
+  EXPECT_EQ(window.Wait(), 1);
+  EXPECT_NE(window.Err().find("dmpsetup: gave up on the printer command"), std::string::npos) << window.Err();
+  EXPECT_EQ(window.Out(), "");
+  EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
+  XCloseDisplay(x_display);
 }
 
 }  // namespace

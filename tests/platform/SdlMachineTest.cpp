@@ -230,4 +230,17 @@ TEST(SdlMachineWithoutDisplay, ProbeAnswersZeroAndTonesAreSilent) {
   EXPECT_LT(m.Ticks(), platform::kTicksPerDay);
 }
 
+TEST(SdlSpeaker, WithoutASoundCardTonesAreSilentAndSayNothing) {
+  [[maybe_unused]] LeakCheckPause pause;
+  // SDL's own choice of audio drivers, as a user's run makes it.
+  unsetenv("SDL_AUDIODRIVER");
+  testing::internal::CaptureStderr();
+  {
+    platform::sdl::SquareWaveSpeaker speaker;
+    speaker.Tone(880, 5);
+    speaker.Tone(440, 5);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
