@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <initializer_list>
 #include <system_error>
@@ -122,15 +122,15 @@ int ParseWholeNumber(std::string_view name, const std::string& value, int lowest
   int number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc{} || end != value.data() + value.size() || number < lowest || number > highest)
-    throw UsageError(std::string(name) + " " + value + ": a whole number from " + std::to_string(lowest) + " to " +
-                     std::to_string(highest));
+    throw UsageError(std::string(name) + " " + value + ": a whole number from " + std::to_string(lowest) +
+                     " to " + std::to_string(highest));
   return number;
 }
 
 // The entry of `value` among `words` (ignoring case), counted from 1;
 // a usage error that names the words otherwise.
-int ParseChoice(std::string_view name, const std::string& value, std::initializer_list<std::string_view> words,
-                std::string_view valid) {
+int ParseChoice(std::string_view name, const std::string& value,
+                std::initializer_list<std::string_view> words, std::string_view valid) {
   int entry = 1;
   for (const std::string_view word : words) {
     if (std::ranges::equal(value, word, [](char a, char b) {
@@ -194,13 +194,16 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       SetOnce(command_line.queue, args.Value(name), name);
     else if (name == "--printer-timeout") {
       once(timeout_given, name);
-      command_line.printer_timeout_seconds = ParseWholeNumber(name, args.Value(name), 0, kMaxPrinterTimeoutSeconds);
+      command_line.printer_timeout_seconds =
+          ParseWholeNumber(name, args.Value(name), 0, kMaxPrinterTimeoutSeconds);
     } else if (name == "--pitch") {
       once(pitch_given, name);
-      command_line.pitch = ParseChoice(name, args.Value(name), {"10", "12", "17"}, "the pitch is 10, 12 or 17");
+      command_line.pitch =
+          ParseChoice(name, args.Value(name), {"10", "12", "17"}, "the pitch is 10, 12 or 17");
     } else if (name == "--quality") {
       once(quality_given, name);
-      command_line.quality = ParseChoice(name, args.Value(name), {"draft", "nlq"}, "the quality is draft or nlq");
+      command_line.quality =
+          ParseChoice(name, args.Value(name), {"draft", "nlq"}, "the quality is draft or nlq");
     } else if (name == "--send")
       command_line.send = true;
     else if (name == "--headless")

@@ -140,8 +140,8 @@ void RedrawGroup(vexo::Kernel& k, const Placement& at, const OptionGroup& group)
 void DrawDialog(vexo::Kernel& k, const Placement& at, const OptionGroup& pitch, const OptionGroup& quality) {
   OpenDialogWindow(k, at);
   std::string picture = "C:\\ZORP\\DMP16.PCX";
-  const int16_t shown = vexo::ShowPicture(k, picture, at.left + 12, at.top + 40, at.left + 276, at.top + 256, -1,
-                                          k.settings.Outlinecolr);
+  const int16_t shown = vexo::ShowPicture(k, picture, at.left + 12, at.top + 40, at.left + 276, at.top + 256,
+                                          -1, k.settings.Outlinecolr);
   vexo::ReportUnshownPicture(k, picture, shown, "the dialog shows no picture of the printer");
   DrawButton(k, at, kGo);
   DrawButton(k, at, kCancel);

@@ -73,8 +73,8 @@ platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line
   const platform::posix::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
                                                           standard_output};
   if (!command_line.queue.empty()) return platform::posix::PrinterTarget::Queue(command_line.queue, settings);
-  return platform::posix::PrinterTarget(dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")),
-                                        settings);
+  return platform::posix::PrinterTarget(
+      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")), settings);
 }
 
 // Runs the program on a machine and returns its exit status.
@@ -133,11 +133,13 @@ int Main(int argc, char **argv) {
     return 0;
   }
   int standard_output = STDOUT_FILENO;
-  if (command_line.queue.empty() && dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")) == "-")
+  if (command_line.queue.empty() &&
+      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")) == "-")
     standard_output = SetStandardOutputAside();
   if (command_line.send) {
     platform::posix::PrinterTarget printer = Printer(command_line, standard_output, nullptr);
-    return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0 : kStatusError;
+    return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
+                                                                                              : kStatusError;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
 

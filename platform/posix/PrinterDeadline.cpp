@@ -30,7 +30,8 @@ int PrinterDeadline::ElapsedMs() const {
 
 PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most_ms) {
   std::vector<pollfd> all(waits.begin(), waits.end());
-  if (const int interruption = InterruptionDescriptor(); interruption >= 0) all.push_back({interruption, POLLIN, 0});
+  if (const int interruption = InterruptionDescriptor(); interruption >= 0)
+    all.push_back({interruption, POLLIN, 0});
   const int begun = ElapsedMs();
   for (;;) {
     ThrowIfInterrupted();
@@ -49,11 +50,13 @@ PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most
     // A poll that cannot wait leaves the judgement to the next write.
     if (ready < 0 && errno != EINTR) return Outcome::kReady;
     for (size_t i = 0; i < waits.size(); ++i) waits[i].revents = all[i].revents;
-    if (std::ranges::any_of(waits, [](const pollfd& wait) { return wait.revents != 0; })) return Outcome::kReady;
+    if (std::ranges::any_of(waits, [](const pollfd& wait) { return wait.revents != 0; }))
+      return Outcome::kReady;
   }
 }
 
-WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline, int ended) {
+WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
+                                int ended) {
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     const ssize_t written = write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);

@@ -104,8 +104,9 @@ Attempt TimedOut(const std::string& what, bool device = false) {
 }
 
 Attempt Abandoned(const std::string& target, std::string_view ended) {
-  return {0, "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
-                 std::string(ended),
+  return {0,
+          "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
+              std::string(ended),
           true};
 }
 
@@ -178,12 +179,12 @@ Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t siz
     case WriteOutcome::Kind::kReaderEnded:
       return {};
     case WriteOutcome::Kind::kFailed:
-      return Failed(FailureOf(outcome.error, device), "cannot write to " + target + ": " +
-                                                           std::strerror(outcome.error));
+      return Failed(FailureOf(outcome.error, device),
+                    "cannot write to " + target + ": " + std::strerror(outcome.error));
     case WriteOutcome::Kind::kTimedOut:
       return TimedOut(target + " took " + std::to_string(outcome.written) + " of " + std::to_string(size) +
-                      " bytes within " + Seconds(deadline.TimeoutMs()),
-                  device);
+                          " bytes within " + Seconds(deadline.TimeoutMs()),
+                      device);
     case WriteOutcome::Kind::kAbandoned:
       break;
   }
@@ -204,13 +205,14 @@ int OpenPath(const std::string& path, PrinterDeadline& deadline, Attempt& attemp
     const int error = errno;
     if (error == EINTR) continue;
     if (error != ENXIO || !fifo) {
-      attempt = Failed(FailureOf(error, IsDevicePath(path)), "cannot open " + path + ": " + std::strerror(error),
-                       HintFor(path, error));
+      attempt = Failed(FailureOf(error, IsDevicePath(path)),
+                       "cannot open " + path + ": " + std::strerror(error), HintFor(path, error));
       return -1;
     }
     const Outcome outcome = deadline.Wait({}, kLookForReaderMs);
     if (outcome == Outcome::kTimedOut) {
-      attempt = TimedOut("nothing opened the FIFO " + path + " for reading within " + Seconds(deadline.TimeoutMs()));
+      attempt = TimedOut("nothing opened the FIFO " + path + " for reading within " +
+                         Seconds(deadline.TimeoutMs()));
       return -1;
     }
     if (outcome == Outcome::kAbandoned) {
@@ -296,11 +298,12 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
     attempt = TimedOut(target + " had not taken the bytes and ended within " + Seconds(deadline.TimeoutMs()) +
                        ", so it was ended");
   } else if (WIFSIGNALED(status)) {
-    attempt = fault("was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
-                    ")");
+    attempt = fault("was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                    strsignal(WTERMSIG(status)) + ")");
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     attempt = fault("ended with status " + std::to_string(WEXITSTATUS(status)));
-  } else if (fed.kind != WriteOutcome::Kind::kWritten || ioctl(read_end, FIONREAD, &unread) != 0 || unread != 0) {
+  } else if (fed.kind != WriteOutcome::Kind::kWritten || ioctl(read_end, FIONREAD, &unread) != 0 ||
+             unread != 0) {
     attempt = fault("ended without reading all " + std::to_string(bytes.size()) + " bytes");
   }
   close(read_end);
@@ -327,11 +330,12 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
     if (!queue_.empty()) {
       const std::string lp = FindOnPath("lp");
       if (lp.empty()) {
-        attempt = Failed(Failure::kDeviceUnavailable, "cannot send to the CUPS queue " + queue_ +
-                                                          ": lp is not on the PATH",
+        attempt = Failed(Failure::kDeviceUnavailable,
+                         "cannot send to the CUPS queue " + queue_ + ": lp is not on the PATH",
                          "the cups-client package brings it");
       } else {
-        attempt = WriteToCommand({lp, "-d", queue_, "-o", "raw"}, "lp -d " + queue_ + " -o raw", bytes, deadline);
+        attempt =
+            WriteToCommand({lp, "-d", queue_, "-o", "raw"}, "lp -d " + queue_ + " -o raw", bytes, deadline);
       }
     } else if (target_.starts_with('|')) {
       attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);

@@ -50,7 +50,8 @@ struct WriteOutcome {
 // Writes every byte to a non-blocking descriptor, waiting for room under
 // the deadline; `ended` (-1: none) is a descriptor that becomes readable
 // when the reader has gone away (a command's pidfd).
-WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline, int ended = -1);
+WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
+                                int ended = -1);
 
 // A command that reads the printer bytes on its standard input: argv[0] is
 // the program's path. It runs in a process group of its own, gets SIGTERM

@@ -263,7 +263,8 @@ bool Machine::ServeWhilePrinting(int waited_ms) {
 
 void Machine::PrintingDone() {
   if (title_before_wait_.empty()) return;
-  if (SDL_Window* window = SDL_GetWindowFromID(window_.Id())) SDL_SetWindowTitle(window, title_before_wait_.c_str());
+  if (SDL_Window* window = SDL_GetWindowFromID(window_.Id()))
+    SDL_SetWindowTitle(window, title_before_wait_.c_str());
   title_before_wait_.clear();
 }
 

@@ -282,9 +282,9 @@ class Machine final : public Display,
     int x, y, buttons;
   };
   std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;         // state after every change reported
+  int buttons_ = 0;                            // state after every change reported
   int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;  // state after every change received
+  int latest_buttons_ = 0;                     // state after every change received
 
   std::deque<Keystroke> keys_;
 };

@@ -85,10 +85,13 @@ TEST(PrinterFailures, AreOneLineOnStandardErrorNamingTheTargetAndTheReason) {
     std::string line;
   } const cases[] = {
       {"/dev/lp-dmpsetup-none",
-       "dmpsetup: cannot open /dev/lp-dmpsetup-none: No such file or directory (error 68, device unavailable; is "
+       "dmpsetup: cannot open /dev/lp-dmpsetup-none: No such file or directory (error 68, device "
+       "unavailable; is "
        "the lp module loaded? a USB printer is /dev/usb/lp0, a CUPS queue --queue NAME)\n"},
-      {"|cat > /dev/null; exit 1", "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25)\n"},
-      {"/dev/full", "dmpsetup: cannot write to /dev/full: No space left on device (error 27, out of paper)\n"},
+      {"|cat > /dev/null; exit 1",
+       "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25)\n"},
+      {"/dev/full",
+       "dmpsetup: cannot write to /dev/full: No space left on device (error 27, out of paper)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -203,8 +206,9 @@ TEST(CupsQueue, RunsLpWithTheNameAsOneArgumentAndTheBytesOnItsInput) {
   run.environment["PATH"] = run.Path("empty").string();
   const RunResult without_lp = run.Execute({"--send", "--queue", "dmp"});
   EXPECT_EQ(without_lp.status, 1);
-  EXPECT_NE(without_lp.err.find("lp is not on the PATH (error 68, device unavailable; the cups-client package"),
-            std::string::npos)
+  EXPECT_NE(
+      without_lp.err.find("lp is not on the PATH (error 68, device unavailable; the cups-client package"),
+      std::string::npos)
       << without_lp.err;
 }
 

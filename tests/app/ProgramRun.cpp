@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 
 #include "kernel/startup/Startup.h"
 
@@ -74,8 +74,8 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
         const bool set = (glyph[row] & (0x80 >> bit)) != 0;
         if (set != (shot.At(px, py) == colour)) {
           std::ostringstream mismatch;
-          mismatch << "'" << text << "' at (" << x << ", " << y << "): pixel (" << px << ", " << py << ") of '"
-                   << text[i] << "' is " << shot.At(px, py);
+          mismatch << "'" << text << "' at (" << x << ", " << y << "): pixel (" << px << ", " << py
+                   << ") of '" << text[i] << "' is " << shot.At(px, py);
           return mismatch.str();
         }
       }

@@ -38,8 +38,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(Parse({"--version"}).version);
   EXPECT_EQ(Parse({}).scale, 0);
 
-  const CommandLine send = Parse({"--send", "--pitch", "17", "--quality", "NLQ", "--queue", "dmp",
-                                  "--printer-timeout", "0"});
+  const CommandLine send =
+      Parse({"--send", "--pitch", "17", "--quality", "NLQ", "--queue", "dmp", "--printer-timeout", "0"});
   EXPECT_TRUE(send.send);
   EXPECT_EQ(send.pitch, 3);
   EXPECT_EQ(send.quality, 2);
@@ -79,7 +79,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--printer-timeout", "ten"}, "--printer-timeout ten: a whole number from 0 to 86400"},
       {{"--printer-timeout", "1", "--printer-timeout", "2"}, "--printer-timeout is given twice"},
       {{"--send", "--pitch", "10", "--pitch", "12"}, "--pitch is given twice"},
-      {{"--send", "--scale", "2"}, "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
+      {{"--send", "--scale", "2"},
+       "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -115,8 +116,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndStep) {
        {"--printer",    "DMPSETUP_PRINTER", "/dev/lp0",    "--drive",      "--headless", "--script",
         "--last-frame", "--sound-log",      "--scale",     "--fullscreen", "F11",        "--help",
         "--version",    "key NAME",         "type TEXT",   "alt down",     "move X Y",   "click X Y",
-        "wait TICKS",   "snapshot",         "framebuffer", "Exit status", "--queue", "--printer-timeout",
-        "--send", "--pitch", "--quality", "128 + N"})
+        "wait TICKS",   "snapshot",         "framebuffer", "Exit status",  "--queue",    "--printer-timeout",
+        "--send",       "--pitch",          "--quality",   "128 + N"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

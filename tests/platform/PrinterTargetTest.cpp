@@ -1,12 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <pty.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -194,7 +193,8 @@ TEST(PrinterTarget, AWaiterServesTheWaitAndMayGiveUpOnTheCommand) {
   const auto pid_file = dir.path() / "pid";
   ClosingWaiter waiter(5);
   testing::internal::CaptureStderr();
-  EXPECT_THROW(PrinterTarget("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", {.timeout_ms = 0, .waiter = &waiter})
+  EXPECT_THROW(PrinterTarget("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000",
+                             {.timeout_ms = 0, .waiter = &waiter})
                    .Write(kCodes),
                platform::PrinterAbandoned);
   const std::string line = testing::internal::GetCapturedStderr();
@@ -219,7 +219,8 @@ TEST(PrinterTarget, StandardOutputIsItsDescriptor) {
   EXPECT_EQ(fcntl(ends[1], F_GETFL) & O_NONBLOCK, 0);
   close(ends[1]);
   std::vector<uint8_t> read_back(64);
-  read_back.resize(static_cast<size_t>(std::max<ssize_t>(0, read(ends[0], read_back.data(), read_back.size()))));
+  read_back.resize(
+      static_cast<size_t>(std::max<ssize_t>(0, read(ends[0], read_back.data(), read_back.size()))));
   close(ends[0]);
   EXPECT_EQ(read_back, kCodes);
 }

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -188,8 +188,9 @@ TEST(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
                    {"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.Out(), "This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n");
-  EXPECT_EQ(run.Err(),
-            "dmpsetup: cannot open the window: DISPLAY is not set; xvfb-run dmpsetup gives it a virtual display\n");
+  EXPECT_EQ(
+      run.Err(),
+      "dmpsetup: cannot open the window: DISPLAY is not set; xvfb-run dmpsetup gives it a virtual display\n");
 }
 
 // The window's 640 x 480 area as colour values, read from the X screen: the
@@ -255,7 +256,8 @@ Window ShownWindow(Display* x_display) {
   WaitFor([&] {
     window = ProgramWindow(x_display);
     XWindowAttributes attributes{};
-    return window && XGetWindowAttributes(x_display, window, &attributes) && attributes.map_state == IsViewable;
+    return window && XGetWindowAttributes(x_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
   });
   return window;
 }
@@ -367,14 +369,16 @@ TEST(ProgramInWindow, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_NE(x_display, nullptr);
   testing_support::TempDir dir;
   const std::filesystem::path pid_file = dir.path() / "command.pid";
-  Program window({"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
-                 WithoutLeakCheck());
+  Program window(
+      {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
+      WithoutLeakCheck());
   const Window shown = ShownWindow(x_display);
   ASSERT_NE(shown, 0u);
   // GO: (488, 184)-(560, 220) on the screen, twice the size on the display.
   if (!Click(x_display, 2 * 524, 32 + 2 * 202)) GTEST_SKIP() << "no XTest library";
   ASSERT_TRUE(WaitFor([&] { return !ReadFile(pid_file).empty(); })) << window.Err();
-  EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown).find("waiting for the printer") != std::string::npos; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return Title(x_display, shown).find("waiting for the printer") != std::string::npos; }));
 
   RequestClose(x_display, shown);
   EXPECT_EQ(window.Wait(), 1);
