@@ -164,6 +164,24 @@ class NonBlocking {
   int flags_;
 };
 
+// A descriptor closed however the write ends (a termination signal throws
+// through it).
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now: 0, or -1 with errno.
+  int Close() { return close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
 // The parallel-port drivers answer LPGETSTATUS with the printer's status
 // lines; any other device does not know the request and is not judged.
 bool ReportsOutOfPaper(int fd) {
@@ -224,17 +242,17 @@ int OpenPath(const std::string& path, PrinterDeadline& deadline, Attempt& attemp
 
 Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   Attempt attempt;
-  const int fd = OpenPath(path, deadline, attempt);
-  if (fd < 0) return attempt;
+  Descriptor fd(OpenPath(path, deadline, attempt));
+  if (fd.get() < 0) return attempt;
   struct stat info {};
-  const bool device = fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
-  if (device && ReportsOutOfPaper(fd)) {
+  const bool device = fstat(fd.get(), &info) == 0 && S_ISCHR(info.st_mode);
+  if (device && ReportsOutOfPaper(fd.get())) {
     attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
   } else {
-    attempt = Judge(WriteUnderDeadline(fd, bytes, deadline), path, bytes.size(), device, deadline);
+    attempt = Judge(WriteUnderDeadline(fd.get(), bytes, deadline), path, bytes.size(), device, deadline);
   }
   // Linux releases the descriptor even when close is interrupted.
-  if (close(fd) != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)
+  if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)
     attempt = Failed(FailureOf(errno, device), "cannot close " + path + ": " + std::strerror(errno));
   return attempt;
 }
@@ -273,18 +291,16 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
   };
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));
-  const int read_end = ends[0], write_end = ends[1];
+  const Descriptor read_end(ends[0]);
+  Descriptor write_end(ends[1]);
   // The program keeps a read end of its own, so a command that ends early
   // never raises SIGPIPE; what it left unread shows in FIONREAD.
-  PrinterCommand command(argv, read_end);
-  if (command.start_error() != 0) {
-    close(read_end);
-    close(write_end);
+  PrinterCommand command(argv, read_end.get());
+  if (command.start_error() != 0)
     return fault(std::string("could not start: ") + std::strerror(command.start_error()));
-  }
-  fcntl(write_end, F_SETFL, O_NONBLOCK);
-  const WriteOutcome fed = WriteUnderDeadline(write_end, bytes, deadline, command.ended_descriptor());
-  close(write_end);
+  fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
+  const WriteOutcome fed = WriteUnderDeadline(write_end.get(), bytes, deadline, command.ended_descriptor());
+  write_end.Close();
   Outcome outcome = fed.kind == WriteOutcome::Kind::kAbandoned  ? Outcome::kAbandoned
                     : fed.kind == WriteOutcome::Kind::kTimedOut ? Outcome::kTimedOut
                                                                 : Outcome::kReady;
@@ -302,11 +318,10 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
                     strsignal(WTERMSIG(status)) + ")");
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     attempt = fault("ended with status " + std::to_string(WEXITSTATUS(status)));
-  } else if (fed.kind != WriteOutcome::Kind::kWritten || ioctl(read_end, FIONREAD, &unread) != 0 ||
+  } else if (fed.kind != WriteOutcome::Kind::kWritten || ioctl(read_end.get(), FIONREAD, &unread) != 0 ||
              unread != 0) {
     attempt = fault("ended without reading all " + std::to_string(bytes.size()) + " bytes");
   }
-  close(read_end);
   return attempt;
 }
 
