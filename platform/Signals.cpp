@@ -22,6 +22,23 @@ void NoteSignal(int number) {
   errno = saved_errno;
 }
 
+// The pipe's ends are kept off the standard descriptors, which a program
+// started with one of them closed would otherwise give it.
+bool OpenSelfPipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    self_pipe[i] = ends[i] > STDERR_FILENO ? ends[i] : fcntl(ends[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (ends[i] != self_pipe[i]) close(ends[i]);
+  }
+  if (self_pipe[0] >= 0 && self_pipe[1] >= 0) return true;
+  for (int& end : self_pipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CatchTerminationSignals() {
@@ -30,7 +47,7 @@ void CatchTerminationSignals() {
   sigemptyset(&default_action.sa_mask);
   sigaction(SIGCHLD, &default_action, nullptr);
 
-  if (self_pipe[0] < 0 && pipe2(self_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (self_pipe[0] < 0 && !OpenSelfPipe()) return;
   struct sigaction catching {};
   catching.sa_handler = NoteSignal;
   sigemptyset(&catching.sa_mask);
