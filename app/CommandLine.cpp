@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
 #include <system_error>
 
 namespace dmpsetup {
@@ -13,9 +15,13 @@ namespace {
 constexpr std::string_view kUsage = R"(Usage: dmpsetup [OPTION]...
 Sets the character pitch and the print quality of a Tandy DMP 440 printer.
 
-  --printer TARGET   where the codes go: a device, a file (appended to), or
-                     |COMMAND to pipe them to, e.g. "|lp -d NAME -o raw";
+  --printer TARGET   where the codes go: a device, a file (appended to),
+                     |COMMAND to pipe them to, or - for standard output;
                      default $DMPSETUP_PRINTER, else /dev/lp0
+  --queue NAME       sends through the CUPS queue NAME (lp -d NAME -o raw)
+  --printer-timeout SECONDS  error 24 after that long (10; 0: no limit)
+  --send             sends the codes without the dialog or a display, with
+  --pitch 10|12|17   (default 10) and --quality draft|nlq (default draft)
   --drive L=DIR      maps DOS drive L: to the directory DIR (repeatable);
                      C: defaults to the installed data directory
   --scale N          window pixels a screen pixel, 1 to 8 (default: the
@@ -29,12 +35,13 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   -V, --version      shows the version and ends
   --                 ends the options
 
-Exit status: 0 after GO or Cancel, 1 when the run ended on an error, 2 for a
-bad command line or script, 3 when a headless script ran out.
+Exit status: 0 after GO, Cancel or a sent --send, 1 on an error, 2 for a bad
+command line or script, 3 when a headless script ran out, 128+N on signal N.
 The manual page describes it all: man dmpsetup
 )";
 
 constexpr int kMaxScale = 8;
+constexpr int kMaxPrinterTimeoutSeconds = 86400;
 
 // One option and its value, from "--name VALUE" or "--name=VALUE".
 class Arguments {
@@ -87,15 +94,40 @@ void AddDrive(CommandLine& command_line, const std::string& value) {
     throw UsageError(std::string("drive ") + letter + ": is given twice");
 }
 
-int ParseScale(const std::string& value) {
-  int scale = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-  if (error != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > kMaxScale)
-    throw UsageError("--scale " + value + ": a whole number from 1 to " + std::to_string(kMaxScale));
-  return scale;
+// A whole number from `lowest` to `highest`, else a usage error that says so.
+int ParseWholeNumber(std::string_view name, const std::string& value, int lowest, int highest) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc{} || end != value.data() + value.size() || number < lowest || number > highest)
+    throw UsageError(std::string(name) + " " + value + ": a whole number from " + std::to_string(lowest) +
+                     " to " + std::to_string(highest));
+  return number;
 }
 
-void CheckCombinations(const CommandLine& command_line) {
+// The entry of `value` among `words` (ignoring case), counted from 1;
+// a usage error that names the words otherwise.
+int ParseChoice(std::string_view name, const std::string& value,
+                std::initializer_list<std::string_view> words, std::string_view valid) {
+  int entry = 1;
+  for (const std::string_view word : words) {
+    if (std::ranges::equal(value, word, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return entry;
+    ++entry;
+  }
+  throw UsageError(std::string(name) + " " + value + ": " + std::string(valid));
+}
+
+void CheckCombinations(const CommandLine& command_line, bool choice_given) {
+  if (!command_line.queue.empty() && !command_line.printer.empty())
+    throw UsageError("--queue and --printer cannot go together: --queue names the target");
+  if (choice_given && !command_line.send) throw UsageError("--pitch and --quality need --send");
+  if (command_line.send) {
+    if (command_line.headless) throw UsageError("--send opens no display and cannot go with --headless");
+    if (command_line.scale || command_line.fullscreen || !command_line.last_frame.empty())
+      throw UsageError("--scale, --fullscreen and --last-frame are for the window and cannot go with --send");
+  }
   if (!command_line.headless) {
     if (!command_line.script.empty()) throw UsageError("--script needs --headless");
     if (!command_line.sound_log.empty()) throw UsageError("--sound-log needs --headless");
@@ -112,6 +144,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   Arguments args(arguments);
   std::string_view name;
   bool options_ended = false;
+  bool timeout_given = false, pitch_given = false, quality_given = false;
+  const auto once = [](bool& given, std::string_view option) {
+    if (given) throw UsageError(std::string(option) + " is given twice");
+    given = true;
+  };
   while (args.Next(name)) {
     if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + std::string(name));
     if (name == "--") {
@@ -119,7 +156,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       continue;
     }
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
-                             name == "--last-frame" || name == "--sound-log" || name == "--scale";
+                             name == "--last-frame" || name == "--sound-log" || name == "--scale" ||
+                             name == "--queue" || name == "--printer-timeout" || name == "--pitch" ||
+                             name == "--quality";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
     if (name == "--printer")
       SetOnce(command_line.printer, args.Value(name), name);
@@ -133,8 +172,24 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       SetOnce(command_line.sound_log, args.Value(name), name);
     else if (name == "--scale") {
       if (command_line.scale) throw UsageError("--scale is given twice");
-      command_line.scale = ParseScale(args.Value(name));
-    } else if (name == "--headless")
+      command_line.scale = ParseWholeNumber(name, args.Value(name), 1, kMaxScale);
+    } else if (name == "--queue")
+      SetOnce(command_line.queue, args.Value(name), name);
+    else if (name == "--printer-timeout") {
+      once(timeout_given, name);
+      command_line.printer_timeout_seconds =
+          ParseWholeNumber(name, args.Value(name), 0, kMaxPrinterTimeoutSeconds);
+    } else if (name == "--pitch") {
+      once(pitch_given, name);
+      command_line.pitch =
+          ParseChoice(name, args.Value(name), {"10", "12", "17"}, "the pitch is 10, 12 or 17");
+    } else if (name == "--quality") {
+      once(quality_given, name);
+      command_line.quality =
+          ParseChoice(name, args.Value(name), {"draft", "nlq"}, "the quality is draft or nlq");
+    } else if (name == "--send")
+      command_line.send = true;
+    else if (name == "--headless")
       command_line.headless = true;
     else if (name == "--fullscreen")
       command_line.fullscreen = true;
@@ -145,7 +200,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     else
       throw UsageError("unknown option " + std::string(name));
   }
-  CheckCombinations(command_line);
+  CheckCombinations(command_line, pitch_given || quality_given);
   return command_line;
 }
 

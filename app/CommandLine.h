@@ -14,6 +14,8 @@ namespace dmpsetup {
 
 struct CommandLine {
   std::string printer;                           // empty: from the environment or the default
+  std::string queue;                             // a CUPS queue instead of a printer target
+  int printer_timeout_seconds = 10;              // 0: no deadline
   std::map<char, std::filesystem::path> drives;  // upper-case letter to an existing directory
   bool headless = false;
   std::string script;
@@ -23,6 +25,11 @@ struct CommandLine {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
+  // --send: the codes of this choice without the dialog; 1 "10 cpi",
+  // 2 "12 cpi", 3 "17 cpi" and 1 "draft", 2 "NLQ", the dialog's numbers.
+  bool send = false;
+  int pitch = 1;
+  int quality = 1;
 };
 
 // A command line that cannot be used; the message says why.

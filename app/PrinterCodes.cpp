@@ -40,4 +40,17 @@ std::span<const uint8_t> QualityCodes(int quality) {
   }
 }
 
+std::vector<uint8_t> PrinterCodes(int pitch, int quality) {
+  const std::span<const uint8_t> pitch_codes = PitchCodes(pitch);
+  const std::span<const uint8_t> quality_codes = QualityCodes(quality);
+  std::vector<uint8_t> bytes(pitch_codes.begin(), pitch_codes.end());
+  bytes.insert(bytes.end(), quality_codes.begin(), quality_codes.end());
+  return bytes;
+}
+
+int SendPrinterCodes(platform::Printer& printer, int pitch, int quality) {
+  // One write, so that a command target runs once and receives them together.
+  return printer.Write(PrinterCodes(pitch, quality));
+}
+
 }  // namespace dmpsetup

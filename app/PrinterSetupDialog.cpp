@@ -140,8 +140,9 @@ void RedrawGroup(vexo::Kernel& k, const Placement& at, const OptionGroup& group)
 void DrawDialog(vexo::Kernel& k, const Placement& at, const OptionGroup& pitch, const OptionGroup& quality) {
   OpenDialogWindow(k, at);
   std::string picture = "C:\\ZORP\\DMP16.PCX";
-  vexo::ShowPicture(k, picture, at.left + 12, at.top + 40, at.left + 276, at.top + 256, -1,
-                    k.settings.Outlinecolr);
+  const int16_t shown = vexo::ShowPicture(k, picture, at.left + 12, at.top + 40, at.left + 276, at.top + 256,
+                                          -1, k.settings.Outlinecolr);
+  vexo::ReportUnshownPicture(k, picture, shown, "the dialog shows no picture of the printer");
   DrawButton(k, at, kGo);
   DrawButton(k, at, kCancel);
   vexo::OutlineBox(k, at.left + 288, at.top + 32, at.left + 400, at.top + 156, k.settings.Outlinecolr);
@@ -170,14 +171,9 @@ int SelectedEntry(const OptionGroup& group) {
   return selected == group.values.end() ? 0 : static_cast<int>(selected - group.values.begin()) + 1;
 }
 
-// The pitch codes and then the quality codes, in one write, so that a
-// command target runs once and receives them together.
 void SendCodes(vexo::Kernel& k, const OptionGroup& pitch, const OptionGroup& quality) {
-  const std::span<const uint8_t> pitch_codes = PitchCodes(SelectedEntry(pitch));
-  const std::span<const uint8_t> quality_codes = QualityCodes(SelectedEntry(quality));
-  std::vector<uint8_t> bytes(pitch_codes.begin(), pitch_codes.end());
-  bytes.insert(bytes.end(), quality_codes.begin(), quality_codes.end());
-  if (const int failure = k.platform.printer.Write(bytes); failure != 0) {
+  if (const int failure = SendPrinterCodes(k.platform.printer, SelectedEntry(pitch), SelectedEntry(quality));
+      failure != 0) {
     throw vexo::RuntimeError{static_cast<int16_t>(failure)};
   }
 }

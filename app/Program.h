@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "kernel/Kernel.h"
 
@@ -10,8 +11,9 @@ namespace dmpsetup {
 
 // The entry and shutdown sequence. Returns the exit status: 0 after a normal
 // run (GO, Cancel, or the window closed), 1 when the run ended on an error.
-// ProgramEnd (the unrecoverable-error report) and the headless platform's
-// ScriptExhausted pass through to the caller.
+// ProgramEnd (the unrecoverable-error report), the headless platform's
+// ScriptExhausted, and the platform's Interrupted and PrinterAbandoned pass
+// through to the caller.
 int RunProgram(vexo::Kernel& k);
 
 // The printer setup dialog; returns 0 after GO or Cancel.
@@ -21,5 +23,10 @@ int16_t PrinterSetupDialog(vexo::Kernel& k);
 // 3 "17 cpi") and for a quality (1 "draft", 2 "NLQ").
 std::span<const uint8_t> PitchCodes(int pitch);
 std::span<const uint8_t> QualityCodes(int quality);
+// The pitch codes and then the quality codes, nothing before, between or
+// after them.
+std::vector<uint8_t> PrinterCodes(int pitch, int quality);
+// Sends them to the printer, as GO does: 0 or the printer's Failure.
+int SendPrinterCodes(platform::Printer& printer, int pitch, int quality);
 
 }  // namespace dmpsetup

@@ -1,5 +1,9 @@
 // The dmpsetup executable: reads the command line, builds the machine (a
-// window, or the headless display with its script) and runs the program.
+// window, or the headless display with its script) and runs the program,
+// or sends the codes of a choice without the dialog (--send).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
+#include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
 #include "platform/sdl/Sdl.h"
@@ -21,6 +26,7 @@ namespace {
 constexpr int kStatusError = 1;
 constexpr int kStatusUsage = 2;
 constexpr int kStatusScriptExhausted = 3;
+constexpr int kStatusSignalBase = 128;
 
 // A reason to stop before the program runs, with the exit status.
 struct Refusal {
@@ -61,14 +67,23 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
   }
 }
 
+// The printer target the command line names, waiting with `waiter` (null:
+// without serving a window).
+platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line, int standard_output,
+                                       platform::PrinterWaiter *waiter) {
+  const platform::posix::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
+                                                          standard_output};
+  if (!command_line.queue.empty()) return platform::posix::PrinterTarget::Queue(command_line.queue, settings);
+  return platform::posix::PrinterTarget(
+      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")), settings);
+}
+
 // Runs the program on a machine and returns its exit status.
 template <class Machine>
-int Run(Machine &machine, const dmpsetup::CommandLine &command_line,
+int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
         const std::map<char, std::string> &drives) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
-  platform::posix::PrinterTarget printer(
-      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")));
   platform::posix::HeapMemory memory;
   platform::Platform machine_services{machine, machine, machine,    machine,     machine,
                                       machine, printer, dos_drives, environment, memory};
@@ -79,6 +94,8 @@ int Run(Machine &machine, const dmpsetup::CommandLine &command_line,
       status = dmpsetup::RunProgram(k);
     } catch (const vexo::ProgramEnd &end) {
       status = end.status;
+    } catch (const platform::PrinterAbandoned &) {
+      status = kStatusError;
     } catch (const platform::ScriptExhausted &) {
       std::cerr << "dmpsetup: the script ran out while the program was waiting "
                    "for input\n";
@@ -95,6 +112,17 @@ int Run(Machine &machine, const dmpsetup::CommandLine &command_line,
   return status;
 }
 
+// With the printer on standard output, the program's own standard output
+// (the text screen, a command's output) goes to standard error; the
+// printer keeps a descriptor of the real one. Returns that descriptor.
+int SetStandardOutputAside() {
+  const int printer_output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (printer_output < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    throw Refusal{std::string("cannot set standard output aside for the printer: ") + std::strerror(errno),
+                  kStatusError};
+  return printer_output;
+}
+
 int Main(int argc, char **argv) {
   const dmpsetup::CommandLine command_line = dmpsetup::ParseCommandLine({argv + 1, argv + argc});
   if (command_line.help) {
@@ -104,6 +132,15 @@ int Main(int argc, char **argv) {
   if (command_line.version) {
     std::cout << dmpsetup::VersionText(DMPSETUP_VERSION);
     return 0;
+  }
+  int standard_output = STDOUT_FILENO;
+  if (command_line.queue.empty() &&
+      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")) == "-")
+    standard_output = SetStandardOutputAside();
+  if (command_line.send) {
+    platform::posix::PrinterTarget printer = Printer(command_line, standard_output, nullptr);
+    return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
+                                                                                              : kStatusError;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
 
@@ -116,7 +153,11 @@ int Main(int argc, char **argv) {
     options.icon_size = icon.size;
     options.icon = std::move(icon.argb);
     platform::sdl::Machine machine(std::move(options));
-    return Run(machine, command_line, drives);
+    platform::posix::PrinterTarget printer = Printer(command_line, standard_output, &machine);
+    const int status = Run(machine, printer, command_line, drives);
+    if (!machine.DisplayFailure().empty())
+      std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
+    return status;
   }
   platform::headless::Options options;
   options.script =
@@ -129,14 +170,18 @@ int Main(int argc, char **argv) {
     options.sound_log = &sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  return Run(machine, command_line, drives);
+  platform::posix::PrinterTarget printer = Printer(command_line, standard_output, nullptr);
+  return Run(machine, printer, command_line, drives);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  platform::CatchTerminationSignals();
   try {
     return Main(argc, argv);
+  } catch (const platform::Interrupted &interrupted) {
+    return kStatusSignalBase + interrupted.number;
   } catch (const dmpsetup::UsageError &error) {
     std::cerr << "dmpsetup: " << error.what() << "\nTry 'dmpsetup --help' for the options.\n";
     return kStatusUsage;

@@ -11,7 +11,8 @@
 //  - The pointer is never drawn into the frame buffer; the backend composes it
 //    over the visible page while it is visible.
 //  - Backends report the end of a run from a read by throwing: QuitRequested
-//    (the window was closed) or ScriptExhausted (headless script used up).
+//    (the window was closed), ScriptExhausted (headless script used up) or
+//    Interrupted (a termination signal arrived, see Signals.h).
 #pragma once
 
 #include <array>
@@ -143,8 +144,23 @@ class Printer {
   };
   virtual ~Printer() = default;
   // Sends every byte to the printer target, opened for this call.
-  // Returns 0, or the Failure that kept the bytes from arriving.
+  // Returns 0, or the Failure that kept the bytes from arriving. Throws
+  // PrinterAbandoned or Interrupted when the wait for the target ends so.
   virtual int Write(std::span<const uint8_t> bytes) = 0;
+};
+
+// The machine's side of a printer's wait: while the target takes the bytes,
+// the printer calls ServeWhilePrinting between short waits of its own, so
+// that a window stays served. The kernel never sees it.
+class PrinterWaiter {
+ public:
+  virtual ~PrinterWaiter() = default;
+  // Handles the machine's pending events (repaints, and after a while a
+  // sign that the program waits for the printer); waited_ms: since the
+  // write began. False when the user asked to quit: the printer gives up.
+  virtual bool ServeWhilePrinting(int waited_ms) = 0;
+  // The wait is over.
+  virtual void PrintingDone() = 0;
 };
 
 class Environment {
@@ -172,5 +188,12 @@ struct Platform {
 struct QuitRequested {};
 // A headless run ends at a read: the script is used up.
 struct ScriptExhausted {};
+// A run ends: termination signal `number` arrived.
+struct Interrupted {
+  int number;
+};
+// A run ends while the printer waits: the user gave up on it (closed the
+// window); the printer has said so on standard error.
+struct PrinterAbandoned {};
 
 }  // namespace platform

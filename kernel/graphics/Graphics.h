@@ -89,6 +89,10 @@ int16_t ShowPicture(Kernel& k, std::string& name, int16_t left, int16_t top, int
                     int16_t frame, int32_t frame_colour);
 int16_t DrawImageFile(Kernel& k, std::string& name, int16_t x, int16_t y, int16_t& action);
 void GetLastImageInfo(Kernel& k, int16_t& width, int16_t& height, int16_t& kind);
+// When `result` (of ShowPicture or DrawImageFile) says that the file is
+// missing or unreadable, tells the user so on the host's standard error,
+// with `consequence`: what the program does without it.
+void ReportUnshownPicture(Kernel& k, std::string_view name, int16_t result, std::string_view consequence);
 // Bytes 0 ... 67 of a PCX header, then the 768-byte palette of an 8-bit file.
 constexpr std::size_t kPcxHeaderBufferBytes = 836;
 // header must hold at least kPcxHeaderBufferBytes.

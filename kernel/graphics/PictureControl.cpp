@@ -88,4 +88,9 @@ int16_t ShowPicture(Kernel& k, std::string& name, int16_t left, int16_t top, int
   return 0;
 }
 
+void ReportUnshownPicture(Kernel& k, std::string_view name, int16_t result, std::string_view consequence) {
+  if (result == kFileNotFound || result == kBadFileMode || result == kNotAnImageFile)
+    k.platform.files.ReportUnreadable(name, consequence);
+}
+
 }  // namespace vexo

@@ -7,6 +7,7 @@ namespace vexo {
 namespace {
 
 constexpr int kTallestDesktop = 480;
+constexpr std::string_view kWithoutPicture = "no desk-top picture is shown";
 
 }  // namespace
 
@@ -20,8 +21,11 @@ int16_t PaintDesktop(Kernel& k, std::string name) {
     const auto height_less_1 = static_cast<int16_t>(std::min(pcx.ymax - pcx.ymin, kTallestDesktop));
     if (readable) DecodePcx(k, 0, 1, width_less_1, height_less_1, 0);
     ShowMouse(k);
-    return readable ? 0 : kBadFileMode;
+    if (readable) return 0;
+    ReportUnshownPicture(k, name, kBadFileMode, kWithoutPicture);
+    return kBadFileMode;
   }
+  if (!TrimText(name).empty()) ReportUnshownPicture(k, name, kFileNotFound, kWithoutPicture);
   if (k.settings.DeskTopcolr != -1) {
     FillBox(k, 0, 0, k.settings.ScreenMaxX, k.settings.ScreenMaxY, k.settings.DeskTopcolr);
   }

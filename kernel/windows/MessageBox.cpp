@@ -128,7 +128,9 @@ bool OpenBox(Kernel& k, const Rectangle& r, const BoxContents& box, const std::v
   if (!box.icon.empty()) {
     std::string name = k.settings.IconPath + box.icon;
     int16_t action = 0;
-    DrawImageFile(k, name, static_cast<int16_t>(r.left + 20), static_cast<int16_t>(r.top + 40), action);
+    const int16_t drawn =
+        DrawImageFile(k, name, static_cast<int16_t>(r.left + 20), static_cast<int16_t>(r.top + 40), action);
+    ReportUnshownPicture(k, name, drawn, "the message box shows no icon");
   }
   DrawLines(k, r, box, lines, fonts);
 

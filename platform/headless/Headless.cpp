@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/Png.h"
+#include "platform/Signals.h"
 
 namespace platform::headless {
 
@@ -52,6 +53,7 @@ bool Machine::AltHeld() {
 }
 
 uint32_t Machine::Ticks() {
+  ThrowIfInterrupted();
   virtual_us_ += kMicrosecondsPerRead;
   return static_cast<uint32_t>((options_.start_ticks + virtual_us_ / kMicrosecondsPerTick) % kTicksPerDay);
 }
@@ -78,6 +80,7 @@ std::optional<IndexImage> Machine::LastFrame() const {
 }
 
 void Machine::InputRead(bool news) {
+  ThrowIfInterrupted();
   virtual_us_ += kMicrosecondsPerRead;
   if (news) {
     idle_reads_ = 0;

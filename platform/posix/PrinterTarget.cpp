@@ -1,29 +1,33 @@
-// Printer targets: a device or file path, opened for appending, or a command
-// run through /bin/sh -c that gets the bytes on its standard input. Every
-// failure on the way (open, write, close, the command) comes back as the
-// run-time error number the user reads in the report.
+// Printer targets: a device or file path, opened for appending, standard
+// output, or a command (through /bin/sh -c, or lp for a CUPS queue) that
+// gets the bytes on its standard input. Every failure on the way (open,
+// write, close, the command, the deadline) comes back as the run-time error
+// number the user reads in the report, and is told on standard error.
 #include <fcntl.h>
 #include <linux/lp.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <utility>
 
 #include "platform/posix/Posix.h"
-
-extern char** environ;
+#include "platform/posix/PrinterWait.h"
 
 namespace platform::posix {
 namespace {
 
 using Failure = Printer::Failure;
+using Outcome = PrinterDeadline::Outcome;
+
+// How often a FIFO that nothing reads is tried again.
+constexpr int kLookForReaderMs = 50;
 
 // Device nodes are never created: a missing /dev/lp0 is a missing printer,
 // not a file to be made.
@@ -55,6 +59,67 @@ int FailureOf(int error, bool device) {
   }
 }
 
+std::string_view Meaning(int failure) {
+  switch (failure) {
+    case Failure::kDeviceTimeout:
+      return "device timeout";
+    case Failure::kOutOfPaper:
+      return "out of paper";
+    case Failure::kDeviceIoError:
+      return "device I/O error";
+    case Failure::kDeviceUnavailable:
+      return "device unavailable";
+    case Failure::kPermissionDenied:
+      return "permission denied";
+    default:
+      return "device fault";
+  }
+}
+
+// How one attempt ended: the failure (0 for none) and, for a failure or
+// when the user gave up, the line that tells why.
+struct Attempt {
+  int failure = 0;
+  std::string message;
+  bool abandoned = false;
+};
+
+// "(error N, meaning; hint)" closes the line of a failure.
+Attempt Failed(int failure, const std::string& what, std::string_view hint = {}) {
+  std::string line = what + " (error " + std::to_string(failure) + ", " + std::string(Meaning(failure));
+  if (!hint.empty()) line += "; " + std::string(hint);
+  return {failure, line + ")"};
+}
+
+std::string Seconds(int milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
+}
+
+// `what` ends with the time it was given ("... within 10 s").
+Attempt TimedOut(const std::string& what, bool device = false) {
+  return Failed(Failure::kDeviceTimeout, what,
+                std::string(device ? "is the printer on line, with paper? " : "") +
+                    "--printer-timeout SECONDS waits longer, 0 without end");
+}
+
+Attempt Abandoned(const std::string& target, std::string_view ended) {
+  return {0,
+          "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
+              std::string(ended),
+          true};
+}
+
+// Where the hint helps: the usual reasons a printer device is missing or
+// closed to the user.
+std::string_view HintFor(const std::string& path, int error) {
+  if (error == ENOENT && path.starts_with("/dev/lp"))
+    return "is the lp module loaded? a USB printer is /dev/usb/lp0, a CUPS queue --queue NAME";
+  if (error == ENOENT && path.starts_with("/dev/usb/lp")) return "is the printer plugged in and switched on?";
+  if ((error == EACCES || error == EPERM) && IsDevicePath(path)) return "is the user in the lp group?";
+  return {};
+}
+
 // Keeps SIGPIPE and SIGXFSZ from this thread while a target is written, so
 // that a reader that went away shows as EPIPE, and a file that reached the
 // file size limit as EFBIG, instead of ending the program; a signal raised
@@ -81,19 +146,41 @@ class WriteSignalsHeld {
   sigset_t previous_;
 };
 
-// Writes every byte, continuing partial writes and interrupted calls.
-// Returns 0 or the errno of the failed write.
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes = bytes.subspan(static_cast<size_t>(written));
+// A descriptor the program shares (standard output) is non-blocking only
+// while the printer writes to it.
+class NonBlocking {
+ public:
+  explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
   }
-  return 0;
-}
+  ~NonBlocking() {
+    if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+// A descriptor closed however the write ends (a termination signal throws
+// through it).
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now: 0, or -1 with errno.
+  int Close() { return close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
 
 // The parallel-port drivers answer LPGETSTATUS with the printer's status
 // lines; any other device does not know the request and is not judged.
@@ -102,124 +189,180 @@ bool ReportsOutOfPaper(int fd) {
   return ioctl(fd, LPGETSTATUS, &status) == 0 && (status & LP_POUTPA) != 0;
 }
 
-int WriteToPath(const std::string& path, std::span<const uint8_t> bytes) {
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
-  if (!IsDevicePath(path)) flags |= O_CREAT;
-  const int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return FailureOf(errno, IsDevicePath(path));
+// The end of a write to a descriptor, as the user reads it.
+Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t size, bool device,
+              const PrinterDeadline& deadline) {
+  switch (outcome.kind) {
+    case WriteOutcome::Kind::kWritten:
+    case WriteOutcome::Kind::kReaderEnded:
+      return {};
+    case WriteOutcome::Kind::kFailed:
+      return Failed(FailureOf(outcome.error, device),
+                    "cannot write to " + target + ": " + std::strerror(outcome.error));
+    case WriteOutcome::Kind::kTimedOut:
+      return TimedOut(target + " took " + std::to_string(outcome.written) + " of " + std::to_string(size) +
+                          " bytes within " + Seconds(deadline.TimeoutMs()),
+                      device);
+    case WriteOutcome::Kind::kAbandoned:
+      break;
+  }
+  return Abandoned(target, "");
+}
 
+// Opens the path without blocking; a FIFO that nothing reads yet is tried
+// again until the deadline. Returns the descriptor, or -1 with `attempt`
+// telling why.
+int OpenPath(const std::string& path, PrinterDeadline& deadline, Attempt& attempt) {
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  if (!IsDevicePath(path)) flags |= O_CREAT;
   struct stat info {};
-  const bool device = fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
-  int failure = 0;
-  if (device && ReportsOutOfPaper(fd)) {
-    failure = Failure::kOutOfPaper;
-  } else if (const int error = WriteAll(fd, bytes); error != 0) {
-    failure = FailureOf(error, device);
+  const bool fifo = stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  for (;;) {
+    const int fd = open(path.c_str(), flags, 0666);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != ENXIO || !fifo) {
+      attempt = Failed(FailureOf(error, IsDevicePath(path)),
+                       "cannot open " + path + ": " + std::strerror(error), HintFor(path, error));
+      return -1;
+    }
+    const Outcome outcome = deadline.Wait({}, kLookForReaderMs);
+    if (outcome == Outcome::kTimedOut) {
+      attempt = TimedOut("nothing opened the FIFO " + path + " for reading within " +
+                         Seconds(deadline.TimeoutMs()));
+      return -1;
+    }
+    if (outcome == Outcome::kAbandoned) {
+      attempt = Abandoned(path, "");
+      return -1;
+    }
+  }
+}
+
+Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
+  Attempt attempt;
+  Descriptor fd(OpenPath(path, deadline, attempt));
+  if (fd.get() < 0) return attempt;
+  struct stat info {};
+  const bool device = fstat(fd.get(), &info) == 0 && S_ISCHR(info.st_mode);
+  if (device && ReportsOutOfPaper(fd.get())) {
+    attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
+  } else {
+    attempt = Judge(WriteUnderDeadline(fd.get(), bytes, deadline), path, bytes.size(), device, deadline);
   }
   // Linux releases the descriptor even when close is interrupted.
-  if (close(fd) != 0 && failure == 0 && errno != EINTR) failure = FailureOf(errno, device);
-  return failure;
+  if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)
+    attempt = Failed(FailureOf(errno, device), "cannot close " + path + ": " + std::strerror(errno));
+  return attempt;
 }
 
-// Whether the child has ended, without reaping it.
-bool ChildEnded(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+Attempt WriteToDescriptor(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
+  const NonBlocking non_blocking(fd);
+  return Judge(WriteUnderDeadline(fd, bytes, deadline), "standard output", bytes.size(), false, deadline);
 }
 
-// Feeds the bytes into the command's pipe. The write end is non-blocking and
-// the parent holds a read end of its own, so a command that ends early never
-// raises SIGPIPE and never leaves the writer blocked: the wait wakes when the
-// pipe has room or when the child ends (through its pidfd, or every 100 ms
-// where pidfds are not available).
-bool FeedCommand(int fd, pid_t pid, int pidfd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes = bytes.subspan(static_cast<size_t>(written));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return false;
-    if (ChildEnded(pid)) return false;
-    pollfd waits[2] = {{fd, POLLOUT, 0}, {pidfd, POLLIN, 0}};
-    if (poll(waits, 2, pidfd >= 0 ? -1 : 100) < 0 && errno != EINTR) return false;
+// The full path of a program found on the PATH, empty when none is there.
+std::string FindOnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path && *path ? path : "/usr/bin:/bin";
+  while (!directories.empty()) {
+    const size_t colon = directories.find(':');
+    std::string directory(directories.substr(0, colon));
+    directories = colon == std::string_view::npos ? std::string_view() : directories.substr(colon + 1);
+    if (directory.empty()) directory = ".";
+    const std::string candidate = directory + "/" + std::string(program);
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
   }
-  return true;
-}
-
-int WaitForExit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
-}
-
-// Starts /bin/sh -c COMMAND with its standard input on `input` and its
-// standard output on our standard error (standard output carries the text
-// screen). Returns the child's pid, or -1.
-pid_t StartCommand(const std::string& command, int input) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, pipe_signal;
-  sigemptyset(&none);
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  char shell[] = "sh", option[] = "-c";
-  std::string text = command;
-  char* arguments[] = {shell, option, text.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environ) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return {};
 }
 
 // The command must take every byte and exit with status 0: a non-zero exit,
-// an exit before reading everything, or a start that fails is a device fault.
-int WriteToCommand(const std::string& command, std::span<const uint8_t> bytes) {
+// an exit before reading everything, or a start that fails is a device
+// fault; a command that has not taken the bytes and ended by the deadline
+// is ended, and that is a device timeout.
+Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& shown,
+                       std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
+  const std::string target = "the printer command '" + shown + "'";
+  const auto fault = [&](const std::string& why) {
+    return Attempt{Failure::kDeviceFault, target + " " + why + " (error 25)"};
+  };
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return Failure::kDeviceFault;
-  const int read_end = ends[0], write_end = ends[1];
-  const pid_t pid = StartCommand(command, read_end);
-  if (pid < 0) {
-    close(read_end);
-    close(write_end);
-    return Failure::kDeviceFault;
-  }
-  // Through syscall: the C library of some systems has no usable wrapper.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  fcntl(write_end, F_SETFL, O_NONBLOCK);
-
-  bool delivered = FeedCommand(write_end, pid, pidfd, bytes);
-  close(write_end);
-  const int status = WaitForExit(pid);
-  delivered = delivered && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));
+  const Descriptor read_end(ends[0]);
+  Descriptor write_end(ends[1]);
+  // The program keeps a read end of its own, so a command that ends early
+  // never raises SIGPIPE; what it left unread shows in FIONREAD.
+  PrinterCommand command(argv, read_end.get());
+  if (command.start_error() != 0)
+    return fault(std::string("could not start: ") + std::strerror(command.start_error()));
+  fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
+  const WriteOutcome fed = WriteUnderDeadline(write_end.get(), bytes, deadline, command.ended_descriptor());
+  write_end.Close();
+  Outcome outcome = fed.kind == WriteOutcome::Kind::kAbandoned  ? Outcome::kAbandoned
+                    : fed.kind == WriteOutcome::Kind::kTimedOut ? Outcome::kTimedOut
+                                                                : Outcome::kReady;
+  int status = 0;
+  if (outcome == Outcome::kReady) command.WaitForEnd(deadline, outcome, status);
+  Attempt attempt;
   int unread = 0;
-  delivered = delivered && ioctl(read_end, FIONREAD, &unread) == 0 && unread == 0;
-  close(read_end);
-  if (pidfd >= 0) close(pidfd);
-  return delivered ? 0 : Failure::kDeviceFault;
+  if (outcome == Outcome::kAbandoned) {
+    attempt = Abandoned(target, ", and the command was ended");
+  } else if (outcome == Outcome::kTimedOut) {
+    attempt = TimedOut(target + " had not taken the bytes and ended within " + Seconds(deadline.TimeoutMs()) +
+                       ", so it was ended");
+  } else if (WIFSIGNALED(status)) {
+    attempt = fault("was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                    strsignal(WTERMSIG(status)) + ")");
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    attempt = fault("ended with status " + std::to_string(WEXITSTATUS(status)));
+  } else if (fed.kind != WriteOutcome::Kind::kWritten || ioctl(read_end.get(), FIONREAD, &unread) != 0 ||
+             unread != 0) {
+    attempt = fault("ended without reading all " + std::to_string(bytes.size()) + " bytes");
+  }
+  return attempt;
 }
 
 }  // namespace
 
-PrinterTarget::PrinterTarget(std::string target) : target_(std::move(target)) {}
+PrinterTarget::PrinterTarget(std::string target, std::string queue, Settings settings)
+    : target_(std::move(target)), queue_(std::move(queue)), settings_(settings) {}
+
+PrinterTarget::PrinterTarget(std::string target, Settings settings)
+    : PrinterTarget(std::move(target), {}, settings) {}
+
+PrinterTarget PrinterTarget::Queue(const std::string& name, Settings settings) {
+  return PrinterTarget({}, name, settings);
+}
 
 int PrinterTarget::Write(std::span<const uint8_t> bytes) {
   const WriteSignalsHeld held;
-  if (target_.starts_with('|')) return WriteToCommand(target_.substr(1), bytes);
-  return WriteToPath(target_, bytes);
+  Attempt attempt;
+  {
+    PrinterDeadline deadline(settings_.timeout_ms, settings_.waiter);
+    if (!queue_.empty()) {
+      const std::string lp = FindOnPath("lp");
+      if (lp.empty()) {
+        attempt = Failed(Failure::kDeviceUnavailable,
+                         "cannot send to the CUPS queue " + queue_ + ": lp is not on the PATH",
+                         "the cups-client package brings it");
+      } else {
+        attempt =
+            WriteToCommand({lp, "-d", queue_, "-o", "raw"}, "lp -d " + queue_ + " -o raw", bytes, deadline);
+      }
+    } else if (target_.starts_with('|')) {
+      attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);
+    } else if (target_ == "-") {
+      attempt = WriteToDescriptor(settings_.standard_output, bytes, deadline);
+    } else {
+      attempt = WriteToPath(target_, bytes, deadline);
+    }
+  }
+  if (!attempt.message.empty()) std::cerr << "dmpsetup: " << attempt.message << '\n' << std::flush;
+  if (attempt.abandoned) throw PrinterAbandoned{};
+  return attempt.failure;
 }
 
 }  // namespace platform::posix

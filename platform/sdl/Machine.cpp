@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "platform/Signals.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -20,7 +22,9 @@ constexpr int kLongestWaitMs = 500;
 constexpr int kFirstWaitMs = 1;
 // Button changes kept for the program when it does not read the mouse.
 constexpr size_t kMaxButtonChanges = 64;
-
+// How long the printer waits before the title says so.
+constexpr int kWaitingTitleAfterMs = 500;
+constexpr const char* kWaitingTitle = "dmpsetup - waiting for the printer";
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -35,7 +39,9 @@ int ButtonBit(uint8_t sdl_button) {
 
 }  // namespace
 
-Machine::Machine(Options options) : options_(options) {}
+// The termination signals are the program's own (they unwind the run);
+// SDL would turn them into a quiet quit request.
+Machine::Machine(Options options) : options_(options) { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 uint16_t Machine::ProbeFlags() {
   if (!display_) display_ = window_.Open(options_);
@@ -132,6 +138,7 @@ uint32_t Machine::Ticks() {
 // --- Events, presentation and waiting --------------------------------------
 
 void Machine::Service(bool news) {
+  ThrowIfInterrupted();
   if (quit_) throw QuitRequested{};
   news = Pump() || news;
   if (quit_) throw QuitRequested{};
@@ -144,6 +151,7 @@ void Machine::Service(bool news) {
   if (++idle_reads_ < kIdleReadsBeforeWait) return;
   idle_reads_ = 0;
   WaitForEvent();
+  ThrowIfInterrupted();
   if (quit_) throw QuitRequested{};
 }
 
@@ -223,6 +231,29 @@ void Machine::WaitForEvent() {
   SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
   quiet_wait_ms_ = Pump() ? kFirstWaitMs : std::min(2 * quiet_wait_ms_, kLongestWaitMs);
   PresentIfDue(false);
+}
+
+// --- While the printer waits -----------------------------------------------
+
+bool Machine::ServeWhilePrinting(int waited_ms) {
+  Pump();
+  keys_.clear();
+  button_changes_.clear();
+  if (quit_) return false;
+  SDL_Window* window = SDL_GetWindowFromID(window_.Id());
+  if (window && waited_ms >= kWaitingTitleAfterMs && title_before_wait_.empty()) {
+    title_before_wait_ = SDL_GetWindowTitle(window);
+    SDL_SetWindowTitle(window, kWaitingTitle);
+  }
+  PresentIfDue(false);
+  return true;
+}
+
+void Machine::PrintingDone() {
+  if (title_before_wait_.empty()) return;
+  if (SDL_Window* window = SDL_GetWindowFromID(window_.Id()))
+    SDL_SetWindowTitle(window, title_before_wait_.c_str());
+  title_before_wait_.clear();
 }
 
 }  // namespace platform::sdl

@@ -263,7 +263,8 @@ class Machine final : public Display,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
-                      public TextScreen {
+                      public TextScreen,
+                      public PrinterWaiter {
  public:
   // A press and its release that arrive together are reported apart, the
   // press for this many reads: a click that moves the focus must still find
@@ -304,6 +305,12 @@ class Machine final : public Display,
   void Write(std::string_view bytes) override;
   void Clear() override {}
 
+  // While the printer waits: the window is repainted and its close button
+  // heard; after half a second the title says that the program waits.
+  // Input meanwhile is not for the program and is dropped.
+  bool ServeWhilePrinting(int waited_ms) override;
+  void PrintingDone() override;
+
   // The screen the user saw last: as it was just before the display
   // returned to text mode, or the screen now while a graphics mode is set;
   // nullopt when no graphics mode was ever set.
@@ -337,6 +344,7 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
+  std::string title_before_wait_;  // empty: the title is the window's own
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
@@ -358,9 +366,9 @@ class Machine final : public Display,
     int x, y, buttons;
   };
   std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;         // state after every change reported
+  int buttons_ = 0;                            // state after every change reported
   int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;  // state after every change received
+  int latest_buttons_ = 0;                     // state after every change received
 
   std::deque<Keystroke> keys_;
 };

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/sdl/Sdl.h"
@@ -12,6 +16,35 @@ constexpr int16_t kAmplitude = 6000;
 // Quiet time after which the device closes again.
 constexpr uint64_t kCloseAfterMs = 2000;
 
+// The sound libraries under SDL (ALSA above all) write their complaints
+// about a machine without a sound card straight to standard error; a
+// silent speaker is all the user should notice, so standard error points at
+// /dev/null while the device is looked for.
+class StandardErrorQuiet {
+ public:
+  StandardErrorQuiet() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0) {
+      if (null >= 0) close(null);
+      return;
+    }
+    std::fflush(stderr);
+    dup2(null, STDERR_FILENO);
+    close(null);
+    quiet_ = true;
+  }
+  ~StandardErrorQuiet() {
+    if (quiet_) dup2(saved_, STDERR_FILENO);
+    if (saved_ >= 0) close(saved_);
+  }
+  StandardErrorQuiet(const StandardErrorQuiet&) = delete;
+  StandardErrorQuiet& operator=(const StandardErrorQuiet&) = delete;
+
+ private:
+  int saved_;
+  bool quiet_ = false;
+};
+
 }  // namespace
 
 SquareWaveSpeaker::~SquareWaveSpeaker() {
@@ -22,6 +55,7 @@ SquareWaveSpeaker::~SquareWaveSpeaker() {
 bool SquareWaveSpeaker::Open() {
   if (device_) return true;
   if (audio_failed_) return false;
+  const StandardErrorQuiet quiet;
   if (!subsystem_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audio_failed_ = true;

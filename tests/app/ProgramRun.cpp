@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 
 #include "kernel/startup/Startup.h"
 
@@ -74,8 +74,8 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
         const bool set = (glyph[row] & (0x80 >> bit)) != 0;
         if (set != (shot.At(px, py) == colour)) {
           std::ostringstream mismatch;
-          mismatch << "'" << text << "' at (" << x << ", " << y << "): pixel (" << px << ", " << py << ") of '"
-                   << text[i] << "' is " << shot.At(px, py);
+          mismatch << "'" << text << "' at (" << x << ", " << y << "): pixel (" << px << ", " << py
+                   << ") of '" << text[i] << "' is " << shot.At(px, py);
           return mismatch.str();
         }
       }
@@ -114,12 +114,16 @@ RunResult ProgramRun::Run(const std::vector<std::string>& script, std::vector<st
   }
   script_file.close();
 
-  std::vector<std::string> arguments = {program,       "--headless",
-                                        "--script",    Path("script.txt").string(),
-                                        "--sound-log", Path("sound.txt").string()};
+  std::vector<std::string> arguments = {"--headless", "--script", Path("script.txt").string(), "--sound-log",
+                                        Path("sound.txt").string()};
   if (!printer.empty()) arguments.insert(arguments.end(), {"--printer", printer});
   if (!drive_c_.empty()) arguments.insert(arguments.end(), {"--drive", "C=" + drive_c_.string()});
   arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return Execute(std::move(arguments));
+}
+
+RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -128,7 +132,9 @@ RunResult ProgramRun::Run(const std::vector<std::string>& script, std::vector<st
   for (char** e = environ; *e; ++e) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
-    if (name != "VEXO" && name != "QXININI" && name != "DMPSETUP_PRINTER") variables.emplace_back(entry);
+    if (name != "VEXO" && name != "QXININI" && name != "DMPSETUP_PRINTER" &&
+        !environment.contains(std::string(name)))
+      variables.emplace_back(entry);
   }
   for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
   std::vector<char*> envp;

@@ -48,6 +48,8 @@ class ProgramRun {
 
   // Runs the program with the script lines and `extra` arguments.
   RunResult Run(const std::vector<std::string>& script, std::vector<std::string> extra = {});
+  // Runs the program with these arguments alone (no script, no printer).
+  RunResult Execute(std::vector<std::string> arguments);
 
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
   std::vector<uint8_t> PrinterBytes() const;
@@ -55,8 +57,9 @@ class ProgramRun {
   Snapshot Shot(const std::string& name) const { return ReadSnapshot(Path(name)); }
   std::string SoundLog() const;
 
-  // Added to the test's own environment, from which VEXO, QXININI and
-  // DMPSETUP_PRINTER are taken out: a run gets those only from here.
+  // Added to the test's own environment (in place of a variable of the same
+  // name), from which VEXO, QXININI and DMPSETUP_PRINTER are taken out: a
+  // run gets those only from here.
   std::map<std::string, std::string> environment;
   std::string printer;  // the --printer target; the run's printer file by default
   std::string program = DMPSETUP_PROGRAM;

@@ -43,6 +43,18 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(Parse({}).scale, 0);
   // "--" ends the options; nothing may follow it, as the program takes no operands.
   EXPECT_TRUE(Parse({"--headless", "--"}).headless);
+
+  const CommandLine send =
+      Parse({"--send", "--pitch", "17", "--quality", "NLQ", "--queue", "dmp", "--printer-timeout", "0"});
+  EXPECT_TRUE(send.send);
+  EXPECT_EQ(send.pitch, 3);
+  EXPECT_EQ(send.quality, 2);
+  EXPECT_EQ(send.queue, "dmp");
+  EXPECT_EQ(send.printer_timeout_seconds, 0);
+  // The dialog's own start, and the default deadline.
+  EXPECT_EQ(Parse({"--send"}).pitch, 1);
+  EXPECT_EQ(Parse({"--send"}).quality, 1);
+  EXPECT_EQ(Parse({}).printer_timeout_seconds, 10);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -73,6 +85,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--sound-log", "t"}, "--sound-log needs --headless"},
       {{"--headless", "--scale", "2"}, "--scale is for the window and cannot go with --headless"},
       {{"--headless", "--fullscreen"}, "--fullscreen is for the window and cannot go with --headless"},
+      {{"--printer-timeout", "ten"}, "--printer-timeout ten: a whole number from 0 to 86400"},
+      {{"--printer-timeout", "1", "--printer-timeout", "2"}, "--printer-timeout is given twice"},
+      {{"--send", "--pitch", "10", "--pitch", "12"}, "--pitch is given twice"},
+      {{"--send", "--scale", "2"},
+       "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -104,9 +121,11 @@ TEST(CommandLine, DataDirectoryBesideTheExecutable) {
 
 TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
   const std::string help(dmpsetup::UsageText());
-  for (const char* word : {"--printer", "DMPSETUP_PRINTER", "/dev/lp0", "--drive", "--headless", "--script",
-                           "--last-frame", "--sound-log", "--scale", "--fullscreen", "F11", "-h, --help",
-                           "-V, --version", "Exit status", "man dmpsetup"})
+  for (const char* word : {"--printer", "DMPSETUP_PRINTER",  "/dev/lp0",      "--drive",     "--headless",
+                           "--script",  "--last-frame",      "--sound-log",   "--scale",     "--fullscreen",
+                           "F11",       "-h, --help",        "-V, --version", "Exit status", "man dmpsetup",
+                           "--queue",   "--printer-timeout", "--send",        "--pitch",     "--quality",
+                           "128+N"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

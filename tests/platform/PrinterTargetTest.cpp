@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/posix/Posix.h"
 #include "tests/support/TestKernel.h"
@@ -141,6 +145,84 @@ TEST(PrinterTarget, CommandFailuresAreDeviceFaults) {
   for (const Case& c : cases) {
     EXPECT_EQ(PrinterTarget(c.target).Write(*c.bytes), Printer::kDeviceFault) << c.target;
   }
+}
+
+TEST(PrinterTarget, TargetsThatNeverTakeTheBytesEndAtTheDeadline) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A terminal whose output is stopped holds every write, as a parallel
+  // printer that is off line does.
+  int controller = -1, terminal = -1;
+  char terminal_name[64] = {};
+  ASSERT_EQ(openpty(&controller, &terminal, terminal_name, nullptr, nullptr), 0);
+  ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+  const std::string stopped = terminal_name;
+  for (const std::string& target : {fifo.string(), stopped, std::string("|sleep 1000")}) {
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PrinterTarget(target, {.timeout_ms = 1000}).Write(kCodes), Printer::kDeviceTimeout) << target;
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_NE(line.find("within 1 s"), std::string::npos) << line;
+    EXPECT_NE(line.find("(error 24, device timeout;"), std::string::npos) << line;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << target;
+  }
+  close(terminal);
+  close(controller);
+}
+
+// Serves `serves` times, then answers that the user closed the window.
+class ClosingWaiter final : public platform::PrinterWaiter {
+ public:
+  explicit ClosingWaiter(int serves) : serves_left_(serves) {}
+  bool ServeWhilePrinting(int waited_ms) override {
+    EXPECT_GE(waited_ms, last_waited_ms_);
+    last_waited_ms_ = waited_ms;
+    return serves_left_-- > 0;
+  }
+  void PrintingDone() override { done_ = true; }
+  bool done_ = false;
+
+ private:
+  int serves_left_;
+  int last_waited_ms_ = 0;
+};
+
+TEST(PrinterTarget, AWaiterServesTheWaitAndMayGiveUpOnTheCommand) {
+  TempDir dir;
+  const auto pid_file = dir.path() / "pid";
+  ClosingWaiter waiter(5);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(PrinterTarget("|echo $$ > '" + pid_file.string() + "'; exec sleep 1000",
+                             {.timeout_ms = 0, .waiter = &waiter})
+                   .Write(kCodes),
+               platform::PrinterAbandoned);
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_NE(line.find("dmpsetup: gave up on the printer command"), std::string::npos) << line;
+  EXPECT_TRUE(waiter.done_);
+  std::ifstream pid_text(pid_file);
+  pid_t pid = 0;
+  ASSERT_TRUE(pid_text >> pid);
+  EXPECT_NE(kill(pid, 0), 0) << "the command is still there";
+
+  // A target that takes the bytes at once is served as it goes and done.
+  ClosingWaiter patient(1000);
+  EXPECT_EQ(PrinterTarget("|cat > /dev/null", {.waiter = &patient}).Write(kCodes), 0);
+  EXPECT_TRUE(patient.done_);
+}
+
+TEST(PrinterTarget, StandardOutputIsItsDescriptor) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(PrinterTarget("-", {.standard_output = ends[1]}).Write(kCodes), 0);
+  // The descriptor is left blocking, as it was.
+  EXPECT_EQ(fcntl(ends[1], F_GETFL) & O_NONBLOCK, 0);
+  close(ends[1]);
+  std::vector<uint8_t> read_back(64);
+  read_back.resize(
+      static_cast<size_t>(std::max<ssize_t>(0, read(ends[0], read_back.data(), read_back.size()))));
+  close(ends[0]);
+  EXPECT_EQ(read_back, kCodes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The dmpsetup executable itself: in a window on a virtual X display, headless
 // with a script, and on a machine without any display.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -22,6 +25,10 @@
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
 #include "tests/support/TestKernel.h"
+
+// Last: Xlib defines macros (Status, Bool, None) that other headers may use.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -55,7 +62,10 @@ class Program {
       else
         environment.erase(name);
     }
-    std::vector<std::string> words{DMPSETUP_EXECUTABLE, "--printer", (dir.path() / "printer.bin").string()};
+    // The run's own printer file unless the test names a target.
+    std::vector<std::string> words{DMPSETUP_EXECUTABLE};
+    if (std::ranges::find(arguments, "--printer") == arguments.end())
+      words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
     for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
@@ -190,6 +200,8 @@ TEST_P(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
                    {"SDL_VIDEODRIVER", GetParam()}});
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.Out(), "This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n");
+  EXPECT_EQ(run.Err(),
+            "dmpsetup: cannot open the window: DISPLAY is not set; xvfb-run gives a virtual one\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDriver, ProgramWithoutDisplay, testing::Values(std::nullopt, ""),
@@ -207,6 +219,102 @@ struct WindowCase {
   bool fullscreen = false;
   std::map<std::string, std::optional<std::string>> environment = {};
 };
+
+// The test's connection to the X display. Windows come and go while SDL
+// starts, so a request about one that has just gone is no reason to end
+// the test (Xlib's default handler would).
+Display* OpenDisplay(const platform_tests::Xvfb& xvfb) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return XOpenDisplay(xvfb.display().c_str());
+}
+
+// The program's window on the X display: the top-level window whose title
+// names dmpsetup; 0 while there is none.
+Window ProgramWindow(Display* x_display) {
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(x_display, children[i], &name) && name) {
+      if (std::string_view(name).find("dmpsetup") != std::string_view::npos) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::string Title(Display* x_display, Window window) {
+  char* name = nullptr;
+  if (!XFetchName(x_display, window, &name) || !name) return {};
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
+// Waits up to ten seconds for `ready`, looking every 20 ms.
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int i = 0; i < 500; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+// The program's window once it is shown; 0 when it never is.
+Window WaitForShownWindow(Display* x_display) {
+  Window window = 0;
+  WaitFor([&] {
+    window = ProgramWindow(x_display);
+    XWindowAttributes attributes{};
+    return window && XGetWindowAttributes(x_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+  });
+  return window;
+}
+
+// What a window manager sends when the user clicks the close button.
+void RequestClose(Display* x_display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x_display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_display, window, False, NoEventMask, &event);
+  XFlush(x_display);
+}
+
+// A left click at X screen coordinates through the XTest extension, loaded
+// at run time (only its shared library is installed); false without it.
+// The library stays loaded: the display it was used on calls back into it
+// when it closes.
+bool Click(Display* x_display, int x, int y) {
+  static void* const xtest = dlopen("libXtst.so.6", RTLD_NOW);
+  if (!xtest) return false;
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned, int, unsigned long);
+  const auto motion = reinterpret_cast<Motion>(dlsym(xtest, "XTestFakeMotionEvent"));
+  const auto button = reinterpret_cast<Button>(dlsym(xtest, "XTestFakeButtonEvent"));
+  const bool done = motion && button;
+  if (done) {
+    motion(x_display, -1, x, y, 0);
+    XSync(x_display, False);
+    button(x_display, 1, 1, 0);
+    button(x_display, 1, 0, 0);
+    XSync(x_display, False);
+  }
+  return done;
+}
+
+// Under the leak checker, SDL video's system libraries keep blocks to the
+// end of the process (see the window tests); the program's own status counts.
+std::map<std::string, std::optional<std::string>> WithoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
+}
 
 // The headless run's snapshot as 0xRRGGBB colours: what every window must
 // show, with the pointer at the screen centre.
@@ -289,8 +397,11 @@ TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
   want.insert(want.end(), icon.argb.begin(), icon.argb.end());
   EXPECT_EQ(platform_tests::CardinalProperty(xvfb.display(), shown_window->id, "_NET_WM_ICON"), want);
 
-  // Closing the window (the desktop's quit request) ends the run as Cancel does.
-  window.Signal(SIGTERM);
+  // Closing the window ends the run as Cancel does.
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  RequestClose(x_display, shown_window->id);
+  XCloseDisplay(x_display);
   EXPECT_EQ(window.Wait(), 0);
   EXPECT_EQ(window.Out(), "");
   EXPECT_EQ(window.Printed(), "");
@@ -313,5 +424,59 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                {{"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
     [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatus) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Program window({}, WithoutLeakCheck());
+    ASSERT_NE(WaitForShownWindow(x_display), 0u);
+    window.Signal(signal);
+    EXPECT_EQ(window.Wait(), 128 + signal);
+    EXPECT_EQ(window.Out(), "");
+    EXPECT_EQ(window.Printed(), "");
+  }
+  XCloseDisplay(x_display);
+}
+
+TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  testing_support::TempDir dir;
+  const std::filesystem::path pid_file = dir.path() / "command.pid";
+  Program window(
+      {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
+      WithoutLeakCheck());
+  const Window shown = WaitForShownWindow(x_display);
+  ASSERT_NE(shown, 0u);
+  // GO: (488, 184)-(560, 220) on the screen, twice the size in the window.
+  // A click before the dialog is drawn falls on the desk-top, so it is
+  // repeated until the command has started.
+  const auto placed = platform_tests::FindShownWindow(xvfb.display());
+  ASSERT_TRUE(placed);
+  bool started = false;
+  for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+    if (!Click(x_display, placed->x + 2 * 524, placed->y + 2 * 202)) GTEST_SKIP() << "no XTest library";
+    for (int i = 0; i < 25 && !started; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      started = !ReadFile(pid_file).empty();
+    }
+  }
+  ASSERT_TRUE(started) << window.Err();
+  EXPECT_TRUE(
+      WaitFor([&] { return Title(x_display, shown).find("waiting for the printer") != std::string::npos; }));
+
+  RequestClose(x_display, shown);
+  EXPECT_EQ(window.Wait(), 1);
+  EXPECT_NE(window.Err().find("dmpsetup: gave up on the printer command"), std::string::npos) << window.Err();
+  EXPECT_EQ(window.Out(), "");
+  EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
+  XCloseDisplay(x_display);
+}
 
 }  // namespace

@@ -332,6 +332,19 @@ INSTANTIATE_TEST_SUITE_P(Displays, SdlMachineWithoutDisplay,
                                                        "the display could not be opened: "}),
                          [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
+TEST(SdlSpeaker, WithoutASoundCardTonesAreSilentAndSayNothing) {
+  [[maybe_unused]] LeakCheckPause pause;
+  // SDL's own choice of audio drivers, as a user's run makes it.
+  unsetenv("SDL_AUDIODRIVER");
+  testing::internal::CaptureStderr();
+  {
+    platform::sdl::SquareWaveSpeaker speaker;
+    speaker.Tone(880, 5);
+    speaker.Tone(440, 5);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 
 // The window on screens of two sizes: the largest whole scale whose window,

@@ -1,0 +1,24 @@
+// The termination signals (SIGINT, SIGTERM, SIGHUP) as the program meets
+// them: caught into a flag and a self-pipe, so that the run unwinds from
+// wherever it waits (an input or clock read, the printer's wait) and every
+// destructor runs; the entry then exits with 128 + the signal's number.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+// Catches the termination signals, except those the program inherited as
+// ignored (nohup), and gives SIGCHLD its default action, so that the
+// program's own children can be waited for. Called once at start, before any
+// thread is started.
+void CatchTerminationSignals();
+
+// Throws Interrupted (Platform.h) when a termination signal has arrived.
+void ThrowIfInterrupted();
+
+// Readable once a termination signal has arrived (for poll); -1 when the
+// signals are not caught.
+int InterruptionDescriptor();
+
+}  // namespace platform

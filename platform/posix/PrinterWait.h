@@ -1,0 +1,88 @@
+// What the printer targets share: the deadline of one write and the waits
+// under it, writing a non-blocking descriptor, and a printer command's
+// process.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform::posix {
+
+// The time one write may take. Every wait under it also wakes for a
+// termination signal (and throws Interrupted), and, with a waiter, serves
+// the machine every few milliseconds.
+class PrinterDeadline {
+ public:
+  PrinterDeadline(int timeout_ms, PrinterWaiter* waiter);
+  ~PrinterDeadline();
+  PrinterDeadline(const PrinterDeadline&) = delete;
+  PrinterDeadline& operator=(const PrinterDeadline&) = delete;
+
+  enum class Outcome { kReady, kPaused, kTimedOut, kAbandoned };
+  // Waits until one of `waits` is ready (kReady), `most_ms` has passed
+  // (kPaused; -1 for no such limit), the deadline has passed (kTimedOut) or
+  // the user gave up (kAbandoned).
+  Outcome Wait(std::span<pollfd> waits, int most_ms = -1);
+  int TimeoutMs() const { return timeout_ms_; }
+
+ private:
+  int ElapsedMs() const;
+  int timeout_ms_;
+  PrinterWaiter* waiter_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+struct WriteOutcome {
+  enum class Kind { kWritten, kFailed, kTimedOut, kAbandoned, kReaderEnded };
+  Kind kind = Kind::kWritten;
+  int error = 0;  // kFailed: the write's errno
+  size_t written = 0;
+};
+
+// Writes every byte to a non-blocking descriptor, waiting for room under
+// the deadline; `ended` (-1: none) is a descriptor that becomes readable
+// when the reader has gone away (a command's pidfd).
+WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
+                                int ended = -1);
+
+// A command that reads the printer bytes on its standard input: argv[0] is
+// the program's path. It runs in a process group of its own, gets SIGTERM
+// when the program ends without ending it, and is ended (SIGTERM to the
+// group, then SIGKILL) when this object goes away while it still runs.
+class PrinterCommand {
+ public:
+  // Starts it with standard input on `input` and standard output on the
+  // program's standard error; start_error() tells why it did not start.
+  PrinterCommand(const std::vector<std::string>& argv, int input);
+  ~PrinterCommand();
+  PrinterCommand(const PrinterCommand&) = delete;
+  PrinterCommand& operator=(const PrinterCommand&) = delete;
+
+  int start_error() const { return start_error_; }
+  // Readable when the command has ended; -1 where pidfds are missing.
+  int ended_descriptor() const { return pidfd_; }
+  // Waits under the deadline for the command to end; true with its wait
+  // status when it did.
+  bool WaitForEnd(PrinterDeadline& deadline, PrinterDeadline::Outcome& outcome, int& status);
+  // Ends what is left of the command's process group.
+  void End();
+
+ private:
+  bool Reaped(int& status);
+  // Reaps what of the group has ended; true while some of it is left.
+  bool ReapGroup();
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int start_error_ = 0;
+  bool reaped_ = false;
+};
+
+}  // namespace platform::posix
