@@ -346,7 +346,7 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
       const std::string lp = FindOnPath("lp");
       if (lp.empty()) {
         attempt = Failed(Failure::kDeviceUnavailable,
-                         "cannot send to the CUPS queue " + queue_ + ": lp is not on the PATH",
+                         "cannot send to the CUPS queue '" + queue_ + "': lp is not on the PATH",
                          "the cups-client package brings it");
       } else {
         attempt =
