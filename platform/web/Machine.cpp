@@ -49,11 +49,13 @@ void Machine::ShowFrame() {
 // --- Input ------------------------------------------------------------------
 
 void Machine::Read(int& x, int& y, int& buttons) {
-  Service(buttons_.Pending());
+  Service(pointer_events_.Pending());
   x = pointer_.view.x;
   y = pointer_.view.y;
-  buttons = buttons_.Read(x, y);
-  pointer_.Confine(x, y);
+  buttons = pointer_events_.Read(x, y);
+  pointer_.MoveTo(x, y);
+  x = pointer_.view.x;
+  y = pointer_.view.y;
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
@@ -77,7 +79,7 @@ uint32_t Machine::Ticks() {
 
 void Machine::Service(bool news) {
   news = Pump() || news;
-  if (news || !keys_.empty() || buttons_.Pending()) {
+  if (news || !keys_.empty() || pointer_events_.Pending()) {
     idle_reads_ = 0;
     quiet_wait_ms_ = kFirstWaitMs;
     if (page::Now() - last_yield_ms_ >= kFrameMs) Yield(0);
@@ -105,13 +107,11 @@ bool Machine::Pump() {
     news = true;
     switch (event.kind) {
       case page::Event::kMove:
-        pointer_.MoveTo(event.x, event.y);
+        pointer_events_.Move(event.x, event.y);
         break;
       case page::Event::kButtonDown:
       case page::Event::kButtonUp:
-        pointer_.MoveTo(event.x, event.y);
-        buttons_.Change(pointer_.view.x, pointer_.view.y, event.value,
-                        event.kind == page::Event::kButtonDown);
+        pointer_events_.Change(event.x, event.y, event.value, event.kind == page::Event::kButtonDown);
         break;
       case page::Event::kKeyDown:
         if (const auto stroke = KeystrokeOfDomKey(event.key, event.code, static_cast<unsigned>(event.value)))
@@ -122,6 +122,9 @@ bool Machine::Pump() {
         break;
     }
   }
+  // The pointer on the screen follows the moves that wait for no click.
+  int x = pointer_.view.x, y = pointer_.view.y;
+  if (pointer_events_.TakeMoves(x, y)) pointer_.MoveTo(x, y);
   return news;
 }
 

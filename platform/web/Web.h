@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ButtonChanges.h"
 #include "platform/Compose.h"
 #include "platform/Platform.h"
+#include "platform/PointerEvents.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::web {
@@ -95,7 +95,7 @@ class Machine final : public Display,
   double last_yield_ms_ = 0;
 
   PointerState pointer_;
-  ButtonChanges buttons_;
+  PointerEvents pointer_events_;
   std::deque<Keystroke> keys_;
   bool alt_ = false;
 };

@@ -61,7 +61,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Chromium:
     """Headless Chromium on a new empty profile, ended with its profile."""
 
-    def __init__(self, window=(1400, 1100)):
+    def __init__(self, window=(1600, 1200)):
         self.window = window
 
     def __enter__(self):
@@ -93,14 +93,15 @@ class Chromium:
             self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def renderer_cpu_seconds(self):
-        """User and system CPU time of the browser's renderer processes."""
+    def cpu_seconds(self, renderers_only=True):
+        """User and system CPU time of the browser's renderer processes, or
+        of all its processes."""
         ticks = os.sysconf("SC_CLK_TCK")
         total = 0
-        for pid in descendants(self.process.pid):
+        for pid in [self.process.pid] + descendants(self.process.pid):
             try:
                 with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    if b"--type=renderer" not in f.read():
+                    if renderers_only and b"--type=renderer" not in f.read():
                         continue
                 with open("/proc/%d/stat" % pid) as f:
                     fields = f.read().rsplit(")", 1)[1].split()
@@ -116,7 +117,7 @@ class Chromium:
                                  eventsEnabled=True)
         target = self.connection.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.connection.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        return Tab(self.connection, session)
+        return Tab(self.connection, target, session)
 
 
 def descendants(pid):
@@ -184,8 +185,9 @@ class Connection:
 
 
 class Tab:
-    def __init__(self, connection, session):
+    def __init__(self, connection, target, session):
         self.connection = connection
+        self.target = target
         self.session = session
         self.call("Page.enable")
         self.call("Runtime.enable")

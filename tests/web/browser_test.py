@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, loaded from a local server: its first
+screen against the headless program's framebuffer, the dialog driven by
+mouse and keys through the browser, the download, Cancel, restarting, the
+idle page's CPU, and the WebUSB printer path with a stand-in navigator.usb
+that the test injects before the page loads.
+
+    browser_test.py WEB_BUILD_DIR NATIVE_BUILD_DIR
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+
+WEB_BUILD = NATIVE_BUILD = None
+
+WIDTH, HEIGHT = 640, 480
+# The pointer starts at the screen's centre; the arrow's hot spot is one
+# pixel in from its top left corner.
+POINTER_SQUARE = (319, 239, 335, 255)  # left, top, right, bottom (exclusive)
+# Centres of the dialog's controls.
+GO, CANCEL = (524, 202), (524, 258)
+CPI_17, NLQ = (367, 207), (371, 319)
+OK_BUTTON_KEY = "Enter"  # the report's OK button has the focus
+
+TEN_CPI_DRAFT = bytes.fromhex("1B211B211B4901")
+TEN_CPI_NLQ = bytes.fromhex("1B211B211B4902")
+SEVENTEEN_CPI_NLQ = bytes.fromhex("1B211B210F8F1B4902")
+
+DOWNLOAD_TIMEOUT_S = 20
+PRINTER_TIMEOUT_S = 10  # the page's
+IDLE_SECONDS = 5
+
+
+def headless_start_frame():
+    """The headless program's first screen (without the pointer), as RGB."""
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "script")
+        frame = os.path.join(work, "start.png")
+        with open(script, "w") as out:
+            out.write("framebuffer %s\n" % frame)
+        subprocess.run([os.path.join(NATIVE_BUILD, "app", "dmpsetup"), "--headless", "--script", script,
+                        "--drive", "C=" + os.path.join(NATIVE_BUILD, "data"), "--printer", os.devnull],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        with Image.open(frame) as image:
+            return image.convert("RGB").tobytes()
+
+
+def differing_pixels(canvas_rgba, expected_rgb, skip=None):
+    differing = []
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            if skip and skip[0] <= x < skip[2] and skip[1] <= y < skip[3]:
+                continue
+            i = y * WIDTH + x
+            if canvas_rgba[4 * i:4 * i + 3] != expected_rgb[3 * i:3 * i + 3]:
+                differing.append((x, y))
+    return differing
+
+
+# A stand-in for WebUSB with one printer: interface 0 is of another class,
+# interface 1 is the printer class's with a bulk IN (1) and a bulk OUT (2)
+# endpoint. window.usbCalls records what the page asked of it. The device's
+# behaviour is BEHAVIOUR: "ok", "never" (the transfer never completes),
+# "stall", "gone" (unplugged: open fails) or "refused" (claiming fails).
+STAND_IN_USB = """
+(() => {
+  const behaviour = BEHAVIOUR;
+  const calls = window.usbCalls = [];
+  const endpoint = (number, direction) => ({endpointNumber: number, direction, type: "bulk", packetSize: 64});
+  const other = {alternateSetting: 0, interfaceClass: 255, endpoints: [endpoint(3, "out")]};
+  const printer = {alternateSetting: 0, interfaceClass: 7, interfaceSubclass: 1, interfaceProtocol: 2,
+                   endpoints: [endpoint(1, "in"), endpoint(2, "out")]};
+  const configuration = {configurationValue: 1, interfaces: [
+      {interfaceNumber: 0, alternate: other, alternates: [other]},
+      {interfaceNumber: 1, alternate: printer, alternates: [printer]}]};
+  const refuse = (name) => Promise.reject(new DOMException("stand-in " + name, name));
+  const device = {
+    productName: "Stand-in Printer", manufacturerName: "Test", vendorId: 0x1234, productId: 0x5678,
+    opened: false, configuration: null, configurations: [configuration],
+    open() { calls.push(["open"]); if (behaviour === "gone") return refuse("NotFoundError");
+             this.opened = true; return Promise.resolve(); },
+    selectConfiguration(value) { calls.push(["selectConfiguration", value]); this.configuration = configuration;
+                                 return Promise.resolve(); },
+    claimInterface(number) { calls.push(["claimInterface", number]);
+                             return behaviour === "refused" ? refuse("NetworkError") : Promise.resolve(); },
+    releaseInterface(number) { calls.push(["releaseInterface", number]); return Promise.resolve(); },
+    transferOut(number, data) {
+      calls.push(["transferOut", number, Array.from(data)]);
+      if (behaviour === "never") return new Promise(() => {});
+      if (behaviour === "stall") return Promise.resolve({status: "stall", bytesWritten: 0});
+      return Promise.resolve({status: "ok", bytesWritten: data.byteLength});
+    },
+    close() { calls.push(["close"]); this.opened = false; return Promise.resolve(); },
+  };
+  const usb = {
+    requestDevice(options) { calls.push(["requestDevice", options]); return Promise.resolve(device); },
+    getDevices() { return Promise.resolve([device]); },
+    addEventListener() {}, removeEventListener() {},
+  };
+  Object.defineProperty(Navigator.prototype, "usb", {get: () => usb, configurable: true});
+})();
+"""
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_frame = headless_start_frame()
+        cls.server = chromium.PageServer(WEB_BUILD).__enter__()
+        cls.browser = chromium.Chromium().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.__exit__(None, None, None)
+        cls.server.__exit__(None, None, None)
+
+    def setUp(self):
+        self.tab = None
+
+    def tearDown(self):
+        self.close_tab()
+
+    def close_tab(self):
+        if self.tab:
+            self.browser.connection.call("Target.closeTarget", targetId=self.tab.target)
+            self.browser.connection.events.clear()
+            self.downloads.cleanup()
+            self.tab = None
+
+    def open_page(self, usb_behaviour=None):
+        """The page in a new tab, its downloads in a new directory, with the
+        stand-in WebUSB when usb_behaviour is given."""
+        self.close_tab()
+        self.downloads = tempfile.TemporaryDirectory()
+        self.tab = self.browser.new_tab(download_dir=self.downloads.name)
+        if usb_behaviour:
+            self.tab.before_load(STAND_IN_USB.replace("BEHAVIOUR", json.dumps(usb_behaviour)))
+        self.tab.load(self.server.url())
+        self.wait_for_start_frame()
+
+    def wait_for_start_frame(self):
+        deadline = time.monotonic() + chromium.START_TIMEOUT_S
+        while differing_pixels(self.tab.canvas_pixels(), self.start_frame, POINTER_SQUARE):
+            if time.monotonic() > deadline:
+                self.fail("the dialog never appeared on the canvas")
+            time.sleep(0.1)
+
+    def status(self):
+        return self.tab.evaluate("document.getElementById('status').textContent")
+
+    def wait_for_end(self):
+        self.tab.wait_for("!document.getElementById('ended').hidden", timeout=DOWNLOAD_TIMEOUT_S)
+
+    def act(self, steps):
+        for step in steps:
+            if isinstance(step, tuple):
+                self.tab.click_screen(*step)
+            else:
+                self.tab.key(step)
+
+    def downloaded(self):
+        done = self.browser.connection.wait_event("Browser.downloadProgress", DOWNLOAD_TIMEOUT_S,
+                                                  lambda p: p.get("state") == "completed")
+        path = os.path.join(self.downloads.name, "dmp440.prn")
+        self.assertTrue(os.path.exists(path), done)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_first_screen_is_the_headless_programs_framebuffer(self):
+        self.open_page()
+        pixels = self.tab.canvas_pixels()
+        self.assertEqual(len(pixels), WIDTH * HEIGHT * 4)
+        self.assertEqual(differing_pixels(pixels, self.start_frame, POINTER_SQUARE), [])
+        # The program's own pointer is drawn, the page's is hidden over the canvas.
+        self.assertNotEqual(differing_pixels(pixels, self.start_frame), [])
+        look = self.tab.evaluate("""(() => {
+            const canvas = document.getElementById("screen");
+            const style = getComputedStyle(canvas);
+            return [canvas.width, canvas.height, canvas.getBoundingClientRect().width,
+                    canvas.getBoundingClientRect().height, style.imageRendering, style.cursor,
+                    window.devicePixelRatio];
+        })()""")
+        width, height, shown_width, shown_height, rendering, cursor, ratio = look
+        self.assertEqual((width, height), (WIDTH, HEIGHT))
+        scale = shown_width * ratio / WIDTH
+        self.assertEqual(scale, round(scale))
+        self.assertGreaterEqual(scale, 2, "the test's window has room for twice the size")
+        self.assertEqual(shown_height * ratio, HEIGHT * scale)
+        self.assertEqual((rendering, cursor), ("pixelated", "none"))
+
+    def test_go_offers_the_chosen_codes_as_a_download(self):
+        cases = [
+            ("17 cpi, NLQ and GO clicked", [CPI_17, NLQ, GO], SEVENTEEN_CPI_NLQ),
+            # Six Tabs reach "NLQ", Space selects it, the seventh Tab is back on GO.
+            ("Tab and Space", ["Tab"] * 6 + ["Space", "Tab", "Enter"], TEN_CPI_NLQ),
+            ("Shift+Tab and Space", ["Shift+Tab", "Space"] + ["Shift+Tab"] * 6 + ["Enter"], TEN_CPI_NLQ),
+            ("Esc does not close", ["Esc", "Esc", "Enter"], TEN_CPI_DRAFT),
+        ]
+        for name, steps, sent in cases:
+            with self.subTest(name):
+                self.open_page()
+                self.act(steps)
+                self.assertEqual(self.downloaded().hex(" "), sent.hex(" "))
+                self.wait_for_end()
+                self.assertEqual(self.status(), "saved as dmp440.prn")
+
+    def test_cancel_sends_nothing_and_the_program_starts_again(self):
+        self.open_page()
+        self.act([CPI_17, CANCEL])
+        self.wait_for_end()
+        self.assertEqual(self.status(), "Cancelled: nothing sent")
+        self.assertEqual(self.tab.evaluate("document.getElementById('text').textContent"), "")
+        with self.assertRaises(TimeoutError):
+            self.browser.connection.wait_event("Browser.downloadWillBegin", 1)
+        self.assertEqual(os.listdir(self.downloads.name), [])
+        self.tab.click_element("restart")
+        self.wait_for_start_frame()
+        self.assertEqual(self.status(), "")
+        self.act(["Enter"])
+        self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
+
+    def test_the_waiting_page_uses_under_one_percent_of_a_core(self):
+        # A browser of its own: nothing but this page runs in it.
+        with chromium.Chromium() as browser:
+            tab = browser.new_tab()
+            tab.load(self.server.url())
+            tab.wait_for("document.getElementById('status').textContent === ''")
+            time.sleep(1)  # the page's start-up work is done
+            page_before, all_before = browser.cpu_seconds(), browser.cpu_seconds(renderers_only=False)
+            started = time.monotonic()
+            time.sleep(IDLE_SECONDS)
+            elapsed = time.monotonic() - started
+            page = browser.cpu_seconds() - page_before
+            everything = browser.cpu_seconds(renderers_only=False) - all_before
+        print("\nidle page: %.3f s of CPU in %.1f s (%.2f%% of a core; the whole browser %.2f%%)" % (
+            page, elapsed, 100 * page / elapsed, 100 * everything / elapsed), file=sys.stderr)
+        self.assertLess(page / elapsed, 0.01)
+
+    def test_go_sends_to_the_claimed_printer_interface(self):
+        self.open_page("ok")
+        self.tab.click_element("connect")
+        self.tab.wait_for("document.getElementById('printer').textContent.startsWith('Connected')")
+        self.act([CPI_17, NLQ, GO])
+        self.wait_for_end()
+        self.assertEqual(self.status(), "sent to Stand-in Printer")
+        calls = self.tab.evaluate("window.usbCalls")
+        self.assertEqual(calls[0], ["requestDevice", {"filters": [{"classCode": 7}]}])
+        self.assertEqual(calls[1:], [["open"], ["selectConfiguration", 1], ["claimInterface", 1],
+                                     ["transferOut", 2, list(SEVENTEEN_CPI_NLQ)], ["releaseInterface", 1],
+                                     ["close"]])
+        with self.assertRaises(TimeoutError):
+            self.browser.connection.wait_event("Browser.downloadWillBegin", 0.5)
+
+    def test_printer_failures_end_in_the_unrecoverable_error_report(self):
+        cases = [
+            ("transfer never completes", "never", 24),
+            ("endpoint stalls", "stall", 24),
+            ("printer unplugged", "gone", 68),
+            ("interface refused", "refused", 70),
+        ]
+        for name, behaviour, number in cases:
+            with self.subTest(name):
+                self.open_page(behaviour)
+                self.tab.click_element("connect")
+                self.tab.wait_for("document.getElementById('printer').textContent.startsWith('Connected')")
+                before = self.tab.canvas_pixels()
+                started = time.monotonic()
+                self.act(["Enter"])
+                self.tab.wait_for("document.getElementById('status').textContent.startsWith('Not sent')",
+                                  timeout=PRINTER_TIMEOUT_S + DOWNLOAD_TIMEOUT_S)
+                if behaviour == "never":
+                    self.assertGreaterEqual(time.monotonic() - started, PRINTER_TIMEOUT_S - 0.5)
+                self.assertIn("error %d" % number, self.status())
+                # The report is on the screen until its OK is pressed.
+                time.sleep(0.3)
+                self.assertTrue(self.tab.evaluate("document.getElementById('ended').hidden"))
+                self.assertGreater(len(differing_pixels(self.tab.canvas_pixels(), rgb_of(before))), 1000)
+                self.act([OK_BUTTON_KEY])
+                self.wait_for_end()
+                self.assertIn("error %d" % number, self.status())
+
+
+def rgb_of(rgba):
+    return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+
+def main():
+    global WEB_BUILD, NATIVE_BUILD
+    if len(sys.argv) != 3:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    WEB_BUILD, NATIVE_BUILD = sys.argv[1], sys.argv[2]
+    if not chromium.chromium_path():
+        print("web: browser tests skipped: no chromium", file=sys.stderr)
+        return 0
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    print("web: %d passed, %d failed" % (result.testsRun - failed, failed))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
