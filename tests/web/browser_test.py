@@ -198,6 +198,18 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown_height * ratio, HEIGHT * scale)
         self.assertEqual((rendering, cursor), ("pixelated", "none"))
 
+    def test_the_whole_page_transfers_under_one_and_a_half_megabytes(self):
+        self.open_page()
+        transfers = self.tab.evaluate("""performance.getEntriesByType("navigation")
+            .concat(performance.getEntriesByType("resource"))
+            .map((entry) => [entry.name.split("/").pop(), entry.transferSize])""")
+        names = sorted(name for name, size in transfers)
+        self.assertEqual(names, ["dmpsetup.data", "dmpsetup.js", "dmpsetup.wasm", "index.html", "page.css",
+                                 "page.js"])
+        total = sum(size for name, size in transfers)
+        print("\nthe page transfers %d bytes" % total, file=sys.stderr)
+        self.assertLess(total, 1.5e6)
+
     def test_go_offers_the_chosen_codes_as_a_download(self):
         cases = [
             ("17 cpi, NLQ and GO clicked", [CPI_17, NLQ, GO], SEVENTEEN_CPI_NLQ),

@@ -191,6 +191,9 @@ class Tab:
         self.session = session
         self.call("Page.enable")
         self.call("Runtime.enable")
+        # Every load fetches the whole page, as a first visit does.
+        self.call("Network.enable")
+        self.call("Network.setCacheDisabled", cacheDisabled=True)
 
     def call(self, method, **params):
         return self.connection.call(method, session=self.session, **params)

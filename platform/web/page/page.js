@@ -142,12 +142,19 @@ const DmpsetupPage = (() => {
 
   let audio = null;
   let quietTimer = 0;
+  // Audio may start only from the user's gesture; it starts a little after
+  // the first one, so the work of starting it does not hold up what the
+  // gesture shows on the screen.
+  const kAudioStartDelayMs = 250;
+  let audioStarting = false;
 
-  // Audio may start only from the user's gesture.
   function startAudio() {
-    if (audio || !window.AudioContext) return;
-    audio = new AudioContext();
-    quietTimer = setTimeout(() => audio.suspend(), kQuietAudioMs);
+    if (audioStarting || !window.AudioContext) return;
+    audioStarting = true;
+    setTimeout(() => {
+      audio = new AudioContext();
+      quietTimer = setTimeout(() => audio.suspend(), kQuietAudioMs);
+    }, kAudioStartDelayMs);
   }
 
   function tone(hz, milliseconds) {
