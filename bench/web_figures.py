@@ -14,7 +14,6 @@ path to the page, its event queue, the kernel and the canvas.
 """
 
 import argparse
-import json
 import os
 import statistics
 import subprocess
@@ -109,12 +108,7 @@ def main():
     parser.add_argument("bench_build")
     parser.add_argument("--json", help="write the figures to this file")
     args = parser.parse_args()
-    figures = measure(args.web_build, args.bench_build)
-    if args.json:
-        with open(args.json, "w") as out:
-            json.dump(figures, out, indent=1)
-    for name, value in figures.items():
-        print("%-24s %s" % (name, value))
+    process_figures.report(measure(args.web_build, args.bench_build), args.json)
 
 
 if __name__ == "__main__":

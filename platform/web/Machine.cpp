@@ -9,13 +9,6 @@ namespace platform::web {
 
 namespace {
 
-// Reads in a row that find nothing new before a read yields to the browser.
-constexpr int kIdleReadsBeforeWait = 4;
-// The longest wait when the program is not watching the clock.
-constexpr int kLongestWaitMs = 500;
-// Reads that find nothing are also what a program makes on its way from an
-// input to what it draws for it: the first wait after news is short.
-constexpr int kFirstWaitMs = 1;
 // A program busy with news yields at least this often (about 60 a second).
 constexpr double kFrameMs = 16;
 
@@ -72,25 +65,18 @@ bool Machine::AltHeld() {
 }
 
 uint32_t Machine::Ticks() {
-  watching_clock_ = true;
+  waits_.ClockRead();
   Service(false);
   return clock_.Ticks();
 }
 
 void Machine::Service(bool news) {
-  news = Pump() || news;
-  if (news || !keys_.empty() || pointer_events_.Pending()) {
-    idle_reads_ = 0;
-    quiet_wait_ms_ = kFirstWaitMs;
-    if (page::Now() - last_yield_ms_ >= kFrameMs) Yield(0);
-    return;
+  news = Pump() || news || !keys_.empty() || pointer_events_.Pending();
+  if (waits_.ShouldWait(news)) {
+    waits_.Waited(Yield(waits_.Timeout(clock_.MillisecondsToNextTick())));
+  } else if (news && page::Now() - last_yield_ms_ >= kFrameMs) {
+    Yield(0);
   }
-  if (++idle_reads_ < kIdleReadsBeforeWait) return;
-  idle_reads_ = 0;
-  const int timeout =
-      std::min(quiet_wait_ms_, watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs);
-  watching_clock_ = false;
-  quiet_wait_ms_ = Yield(timeout) ? kFirstWaitMs : std::min(2 * quiet_wait_ms_, kLongestWaitMs);
 }
 
 bool Machine::Yield(int timeout_ms) {

@@ -6,12 +6,11 @@
 // JavaScript calls (PageCalls.cpp).
 //
 // The machine never spins. The program's reads pump the page's event queue;
-// after a few reads in a row that found nothing new, a read presents the
-// changed rows and yields to the browser until an event arrives, the next
-// clock tick is due (while the program reads the clock) or the wait runs
-// out. The first wait after news is short and each quiet one doubles, up to
-// half a second. A program busy with news still yields once a frame, so the
-// page shows its drawing and keeps taking events.
+// when they have found nothing new for a while (IdleWaits), a read presents
+// the changed rows and yields to the browser until an event arrives, the
+// next clock tick is due (while the program reads the clock) or the wait
+// runs out. A program busy with news still yields once a frame, so the page
+// shows its drawing and keeps taking events.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/Compose.h"
+#include "platform/IdleWaits.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
 #include "platform/sdl/Sdl.h"
@@ -89,9 +89,7 @@ class Machine final : public Display,
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
 
-  int idle_reads_ = 0;
-  int quiet_wait_ms_ = 1;
-  bool watching_clock_ = false;  // the clock was read since the last wait
+  IdleWaits waits_;
   double last_yield_ms_ = 0;
 
   PointerState pointer_;
