@@ -94,6 +94,7 @@ STAND_IN_USB = """
     claimInterface(number) { calls.push(["claimInterface", number]);
                              return behaviour === "refused" ? refuse("NetworkError") : Promise.resolve(); },
     releaseInterface(number) { calls.push(["releaseInterface", number]); return Promise.resolve(); },
+    clearHalt(direction, number) { calls.push(["clearHalt", direction, number]); return Promise.resolve(); },
     transferOut(number, data) {
       calls.push(["transferOut", number, Array.from(data)]);
       if (behaviour === "never") return new Promise(() => {});
@@ -274,18 +275,19 @@ class PageTest(unittest.TestCase):
             self.browser.connection.wait_event("Browser.downloadWillBegin", 0.5)
 
     def test_printer_failures_end_in_the_unrecoverable_error_report(self):
-        cases = [
-            ("transfer never completes", "never", 24),
-            ("endpoint stalls", "stall", 24),
-            ("printer unplugged", "gone", 68),
-            ("interface refused", "refused", 70),
+        transfer = ["transferOut", 2, list(TEN_CPI_DRAFT)]
+        cases = [  # name, the stand-in's behaviour, the error number, its calls before the page closes it
+            ("transfer never completes", "never", 24, transfer),
+            ("endpoint stalls", "stall", 24, ["clearHalt", "out", 2]),
+            ("printer unplugged", "gone", 68, ["open"]),
+            ("interface refused", "refused", 70, ["claimInterface", 1]),
         ]
-        for name, behaviour, number in cases:
+        for name, behaviour, number, last_call in cases:
             with self.subTest(name):
                 self.open_page(behaviour)
                 self.tab.click_element("connect")
                 self.tab.wait_for("document.getElementById('printer').textContent.startsWith('Connected')")
-                before = self.tab.canvas_pixels()
+                before = rgb_of(self.tab.canvas_pixels())
                 started = time.monotonic()
                 self.act(["Enter"])
                 self.tab.wait_for("document.getElementById('status').textContent.startsWith('Not sent')",
@@ -293,10 +295,13 @@ class PageTest(unittest.TestCase):
                 if behaviour == "never":
                     self.assertGreaterEqual(time.monotonic() - started, PRINTER_TIMEOUT_S - 0.5)
                 self.assertIn("error %d" % number, self.status())
-                # The report is on the screen until its OK is pressed.
-                time.sleep(0.3)
+                self.assertEqual(self.tab.evaluate("window.usbCalls.slice(-2)"), [last_call, ["close"]])
+                # The report stays on the screen until its OK is pressed.
+                deadline = time.monotonic() + DOWNLOAD_TIMEOUT_S
+                while len(differing_pixels(self.tab.canvas_pixels(), before)) < 1000:
+                    self.assertLess(time.monotonic(), deadline, "no report on the screen")
+                    time.sleep(0.1)
                 self.assertTrue(self.tab.evaluate("document.getElementById('ended').hidden"))
-                self.assertGreater(len(differing_pixels(self.tab.canvas_pixels(), rgb_of(before))), 1000)
                 self.act([OK_BUTTON_KEY])
                 self.wait_for_end()
                 self.assertIn("error %d" % number, self.status())

@@ -22,6 +22,7 @@ import websocket
 
 FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--no-default-browser-check", "--mute-audio",
+         "--disable-dev-shm-usage",
          "--remote-debugging-port=0"]
 START_TIMEOUT_S = 30
 REPLY_TIMEOUT_S = 30
@@ -94,20 +95,19 @@ class Chromium:
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def cpu_seconds(self, renderers_only=True):
-        """User and system CPU time of the browser's renderer processes, or
-        of all its processes."""
-        ticks = os.sysconf("SC_CLK_TCK")
+        """CPU time of the browser's renderer processes, or of all its
+        processes: every thread's time on a processor, to the nanosecond."""
         total = 0
         for pid in [self.process.pid] + descendants(self.process.pid):
             try:
                 with open("/proc/%d/cmdline" % pid, "rb") as f:
                     if renderers_only and b"--type=renderer" not in f.read():
                         continue
-                with open("/proc/%d/stat" % pid) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                total += (int(fields[11]) + int(fields[12])) / ticks
+                for thread in os.listdir("/proc/%d/task" % pid):
+                    with open("/proc/%d/task/%s/schedstat" % (pid, thread)) as f:
+                        total += int(f.read().split()[0]) / 1e9
             except OSError:
-                continue
+                continue  # the process or thread has ended
         return total
 
     def new_tab(self, download_dir=None):

@@ -219,9 +219,12 @@ const DmpsetupPage = (() => {
     return kDeviceIoError;
   }
 
+  let closing = Promise.resolve();  // the close after a failed print
+
   async function transfer(device, bytes) {
     let stage = "open";
     try {
+      await closing;
       await device.open();
       if (device.configuration === null) {
         await device.selectConfiguration(device.configurations[0].configurationValue);
@@ -230,13 +233,18 @@ const DmpsetupPage = (() => {
       if (!found) return kDeviceUnavailable;
       const number = found.candidate.interfaceNumber;
       await device.claimInterface(number);
-      if (found.candidate.alternate !== found.alternate) {
+      if (found.candidate.alternate?.alternateSetting !== found.alternate.alternateSetting) {
         await device.selectAlternateInterface(number, found.alternate.alternateSetting);
       }
       stage = "transfer";
       for (let sent = 0; sent < bytes.length;) {
         const result = await device.transferOut(found.endpoint, bytes.subarray(sent));
-        if (result.status !== "ok") return kDeviceTimeout;  // the endpoint stalled
+        if (result.status === "stall") {
+          // The printer refused the bytes; the endpoint is made ready for the next print.
+          await device.clearHalt("out", found.endpoint).catch(() => {});
+          return kDeviceTimeout;
+        }
+        if (result.status !== "ok" || result.bytesWritten === 0) return kDeviceTimeout;
         sent += result.bytesWritten;
       }
       await device.releaseInterface(number);
@@ -255,7 +263,7 @@ const DmpsetupPage = (() => {
     const failure = await Promise.race([transfer(device, bytes), late]);
     clearTimeout(timer);
     // Closing ends a transfer that is still pending.
-    if (failure !== 0) device.close().catch(() => {});
+    if (failure !== 0) closing = device.close().catch(() => {});
     return failure;
   }
 
