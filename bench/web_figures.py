@@ -5,8 +5,8 @@ drawn, and a key press to the changed canvas.
 
 The page is served from the loopback address with the browser's cache off,
 so every load fetches, compiles and starts it anew. A script the benchmark
-puts into the page before it loads notes the time of every canvas update
-(putImageData) and of every keydown event on the page's clock; keys are
+puts into the page before it loads (chromium.CANVAS_RECORDER) notes the time
+of every canvas update and of every keydown event on the page's clock; keys are
 typed through the DevTools protocol, so they travel the browser's own input
 path to the page, its event queue, the kernel and the canvas.
 
@@ -31,18 +31,6 @@ NATIVE_KEYS = 20000  # Tabs in the native run that the per-key figure is taken f
 SETTLE_SECONDS = 0.5  # no canvas update for this long: the page is settled
 START_TIMEOUT_S = 30
 
-RECORDER = """
-window.benchDrawn = [];
-window.benchKeys = [];
-const put = CanvasRenderingContext2D.prototype.putImageData;
-CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-  put.apply(this, args);
-  window.benchDrawn.push(performance.now());
-};
-addEventListener("keydown", (event) => window.benchKeys.push(event.timeStamp), true);
-"""
-
-
 def settled(tab):
     """Waits until the canvas has been drawn and then left alone a while;
     the times of its updates."""
@@ -62,7 +50,7 @@ def page_figures(web_build):
     starts, keys = [], []
     with chromium.PageServer(web_build) as server, chromium.Chromium() as browser:
         tab = browser.new_tab()
-        tab.before_load(RECORDER)
+        tab.before_load(chromium.CANVAS_RECORDER)
         for _ in range(STARTS):
             tab.load(server.url())
             starts.append(settled(tab)[-1] / 1e3)  # ms since the navigation began

@@ -113,6 +113,31 @@ STAND_IN_USB = """
 """
 
 
+# Notes the audio contexts the page makes and every tone it plays: the
+# oscillator's wave, frequency and length.
+TONE_RECORDER = """
+(() => {
+  window.audioContextsMade = 0;
+  window.tonesPlayed = [];
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...options) { super(...options); window.audioContextsMade++; }
+    createOscillator() {
+      const node = super.createOscillator();
+      const start = node.start.bind(node), stop = node.stop.bind(node);
+      let startedAt = 0;
+      node.start = (when) => { startedAt = when || this.currentTime; start(when); };
+      node.stop = (when) => { window.tonesPlayed.push([node.type, node.frequency.value, when - startedAt]); stop(when); };
+      return node;
+    }
+  };
+})();
+"""
+TITLE_BAR = (300, 90)  # the dialog's window is fixed: a click there is refused with the error tones
+ERROR_TONES_HZ = (2217.46, 1244.51)
+ERROR_TONE_S = 0.042
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -139,13 +164,18 @@ class PageTest(unittest.TestCase):
             self.tab = None
 
     def open_page(self, usb_behaviour=None):
+        """The page in a new tab, with the stand-in WebUSB when usb_behaviour
+        is given."""
+        self.tab_with(STAND_IN_USB.replace("BEHAVIOUR", json.dumps(usb_behaviour)) if usb_behaviour else None)
+
+    def tab_with(self, script):
         """The page in a new tab, its downloads in a new directory, with the
-        stand-in WebUSB when usb_behaviour is given."""
+        test's script run before the page's own."""
         self.close_tab()
         self.downloads = tempfile.TemporaryDirectory()
         self.tab = self.browser.new_tab(download_dir=self.downloads.name)
-        if usb_behaviour:
-            self.tab.before_load(STAND_IN_USB.replace("BEHAVIOUR", json.dumps(usb_behaviour)))
+        if script:
+            self.tab.before_load(script)
         self.tab.load(self.server.url())
         self.wait_for_start_frame()
 
@@ -242,19 +272,36 @@ class PageTest(unittest.TestCase):
         self.act(["Enter"])
         self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
 
+    def test_error_tones_are_square_waves_once_the_user_has_touched_the_page(self):
+        self.tab_with(TONE_RECORDER)
+        self.assertEqual(self.tab.evaluate("window.audioContextsMade"), 0)
+        self.act(["Esc"])  # the first gesture; Esc does nothing in the dialog
+        self.tab.wait_for("window.audioContextsMade === 1")
+        self.act([TITLE_BAR])
+        tones = self.tab.wait_for("window.tonesPlayed.length >= 2 && window.tonesPlayed")
+        self.assertEqual(len(tones), 2)
+        for (wave, hz, seconds), wanted_hz in zip(tones, ERROR_TONES_HZ):
+            self.assertEqual(wave, "square")
+            self.assertAlmostEqual(hz, wanted_hz, delta=1)
+            self.assertAlmostEqual(seconds, ERROR_TONE_S, delta=0.001)
+
     def test_the_waiting_page_uses_under_one_percent_of_a_core(self):
         # A browser of its own: nothing but this page runs in it.
         with chromium.Chromium() as browser:
             tab = browser.new_tab()
+            tab.before_load(chromium.CANVAS_RECORDER)
             tab.load(self.server.url())
-            tab.wait_for("document.getElementById('status').textContent === ''")
+            tab.wait_for("window.benchDrawn.length > 0")
             time.sleep(1)  # the page's start-up work is done
             page_before, all_before = browser.cpu_seconds(), browser.cpu_seconds(renderers_only=False)
+            drawn_before = tab.evaluate("window.benchDrawn.length")
             started = time.monotonic()
             time.sleep(IDLE_SECONDS)
             elapsed = time.monotonic() - started
             page = browser.cpu_seconds() - page_before
             everything = browser.cpu_seconds(renderers_only=False) - all_before
+            # The canvas is drawn only when the screen changed.
+            self.assertEqual(tab.evaluate("window.benchDrawn.length"), drawn_before)
         print("\nidle page: %.3f s of CPU in %.1f s (%.2f%% of a core; the whole browser %.2f%%)" % (
             page, elapsed, 100 * page / elapsed, 100 * everything / elapsed), file=sys.stderr)
         self.assertLess(page / elapsed, 0.01)

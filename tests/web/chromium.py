@@ -25,6 +25,20 @@ FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--d
          "--disable-dev-shm-usage",
          "--remote-debugging-port=0"]
 START_TIMEOUT_S = 30
+
+# Put into a page before it loads: notes the time of every update of a
+# canvas (window.benchDrawn) and of every keydown event (window.benchKeys),
+# on the page's clock.
+CANVAS_RECORDER = """
+window.benchDrawn = [];
+window.benchKeys = [];
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+  put.apply(this, args);
+  window.benchDrawn.push(performance.now());
+};
+addEventListener("keydown", (event) => window.benchKeys.push(event.timeStamp), true);
+"""
 REPLY_TIMEOUT_S = 30
 
 
