@@ -266,8 +266,13 @@ class PageTest(unittest.TestCase):
         with self.assertRaises(TimeoutError):
             self.browser.connection.wait_event("Browser.downloadWillBegin", 1)
         self.assertEqual(os.listdir(self.downloads.name), [])
+        # Keys on the ended screen are not for the next run.
+        self.tab.click_screen(10, 10)
+        self.act(["Enter"])
         self.tab.click_element("restart")
         self.wait_for_start_frame()
+        with self.assertRaises(TimeoutError):
+            self.browser.connection.wait_event("Browser.downloadWillBegin", 1)
         self.assertEqual(self.status(), "")
         self.act(["Enter"])
         self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))

@@ -282,6 +282,8 @@ const DmpsetupPage = (() => {
 
   let restart = null;
   restartButton.addEventListener("click", () => {
+    // What was typed or clicked on the ended screen is not for the new run.
+    events.length = 0;
     ended.hidden = true;
     page.classList.remove("ended");
     textScreen.textContent = "";
