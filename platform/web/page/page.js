@@ -49,9 +49,10 @@ const DmpsetupPage = (() => {
     const body = getComputedStyle(document.body);
     const margin = parseFloat(body.marginLeft) + parseFloat(body.marginRight);
     const gap = parseFloat(getComputedStyle(canvas.parentElement).columnGap) || 0;
-    const room_x = window.innerWidth - margin - gap - side.offsetWidth;
-    const room_y = window.innerHeight - 2 * parseFloat(body.marginTop) - statusLine.offsetHeight - 8;
-    const scale = Math.max(1, Math.floor(Math.min(room_x * ratio / kWidth, room_y * ratio / kShownHeight)));
+    const roomX = window.innerWidth - margin - gap - side.offsetWidth;
+    const roomY = window.innerHeight - parseFloat(body.marginTop) - parseFloat(body.marginBottom) -
+                  statusLine.offsetHeight - parseFloat(getComputedStyle(statusLine).marginTop);
+    const scale = Math.max(1, Math.floor(Math.min(roomX * ratio / kWidth, roomY * ratio / kShownHeight)));
     canvas.style.width = kWidth * scale / ratio + "px";
     canvas.style.height = kShownHeight * scale / ratio + "px";
   }
@@ -128,8 +129,8 @@ const DmpsetupPage = (() => {
     event.preventDefault();
     queue({kind: kAlt, value: 0});
   });
-  // What is held when the canvas loses the keyboard or the mouse is let go
-  // of, for the program, when the page can no longer see its release.
+  // Once the canvas has lost the focus the page sees no key or button let
+  // go: the program is told that what was held has been let go.
   canvas.addEventListener("blur", () => {
     queue({kind: kAlt, value: 0});
     for (const bit of [1, 2, 4]) {
