@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and then runs the program (run), the
-# tests (test) or the benchmarks (bench), or makes the Debian package (deb).
+# tests (test) or the benchmarks (bench), makes the Debian package (deb) or
+# builds the browser page (web).
 set -e
 cd "$(dirname "$0")"
 
@@ -9,6 +10,9 @@ PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev co
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
 libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base"
 DEB_PACKAGES="dpkg-dev file"
+# The browser page's tools: Debian's emscripten, and Chromium with a
+# DevTools-protocol client for the browser tests.
+WEB_PACKAGES="emscripten chromium python3-websocket"
 
 install_missing() {
   missing=""
@@ -35,6 +39,17 @@ configure() {
 configure_and_build() {
   configure "$@"
   cmake --build "$1" -j "$JOBS"
+}
+
+# The page in $BUILD-web, from the generated kernel sources and data files of
+# the native build in $BUILD. emcc finds Debian's JavaScript modules (acorn)
+# through NODE_PATH, whichever node comes first on the PATH.
+build_web() {
+  configure "$BUILD"
+  cmake --build "$BUILD" -j "$JOBS" --target generated_kernel_sources data_files
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S . -B "$BUILD-web" -DCMAKE_BUILD_TYPE=Release -DDMPSETUP_NATIVE_BUILD="$PWD/$BUILD" >/dev/null
+  cmake --build "$BUILD-web" -j "$JOBS"
 }
 
 case "${1:-run}" in
@@ -65,16 +80,32 @@ case "${1:-run}" in
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$BUILD-sanitize" --output-on-failure -j "$JOBS"
     fi
+    if install_missing $WEB_PACKAGES; then
+      build_web
+      /usr/bin/python3 tests/web/browser_test.py "$BUILD-web" "$BUILD"
+    else
+      echo "web: browser tests skipped: $WEB_PACKAGES could not be installed"
+    fi
+    ;;
+  web)
+    install_missing $PROGRAM_PACKAGES $WEB_PACKAGES
+    build_web
+    echo "The page is in $BUILD-web; serve it with: python3 -m http.server -d $BUILD-web"
     ;;
   bench)
     # The kernel benchmarks and the process figures, then the table of
-    # every figure against its baseline and target. Debian's DOS emulator
-    # is measured beside the program where it can be installed; its row
-    # says "not installed" otherwise.
+    # every figure against its baseline and target; with the page built
+    # (./build.sh web), the page's figures as well. Debian's DOS emulator is
+    # measured beside the program where it can be installed; its row says
+    # "not installed" otherwise.
     install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
     install_missing dosbox || echo "dosbox not installed"
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-    /usr/bin/python3 bench/table.py "$BUILD-bench"
+    if [ -f "$BUILD-web/dmpsetup.wasm" ]; then
+      /usr/bin/python3 bench/table.py "$BUILD-bench" --web "$BUILD-web"
+    else
+      /usr/bin/python3 bench/table.py "$BUILD-bench"
+    fi
     ;;
   deb)
     # dmpsetup_VERSION_ARCH.deb, built with Debian's hardening flags, for
@@ -90,7 +121,7 @@ case "${1:-run}" in
     ls "$BUILD-deb"/dmpsetup_*.deb
     ;;
   *)
-    echo "usage: ./build.sh [run|test|bench|deb]" >&2
+    echo "usage: ./build.sh [run|test|bench|deb|web]" >&2
     exit 2
     ;;
 esac

@@ -110,7 +110,7 @@ int ParseChoice(std::string_view name, const std::string& value,
                 std::initializer_list<std::string_view> words, std::string_view valid) {
   int entry = 1;
   for (const std::string_view word : words) {
-    if (std::ranges::equal(value, word, [](char a, char b) {
+    if (std::equal(value.begin(), value.end(), word.begin(), word.end(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         }))
       return entry;

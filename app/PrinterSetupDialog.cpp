@@ -161,13 +161,14 @@ void RunOption(vexo::Kernel& k, const Placement& at, OptionGroup& group, size_t 
   vexo::OptionButton(k, group.captions[entry]);
   const int16_t after = k.controls.request.Value;
   if (after == before) return;
-  std::ranges::fill(group.values, 0);
+  std::fill(group.values.begin(), group.values.end(), 0);
   group.values[entry] = after;
   RedrawGroup(k, at, group);
 }
 
 int SelectedEntry(const OptionGroup& group) {
-  const auto selected = std::ranges::find_if(group.values, [](int16_t v) { return v != 0; });
+  const auto selected =
+      std::find_if(group.values.begin(), group.values.end(), [](int16_t v) { return v != 0; });
   return selected == group.values.end() ? 0 : static_cast<int>(selected - group.values.begin()) + 1;
 }
 

@@ -356,9 +356,13 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--json", help="write the figures to this file")
     args = parser.parse_args()
-    figures = measure(args.build_dir)
-    if args.json:
-        with open(args.json, "w") as out:
+    report(measure(args.build_dir), args.json)
+
+
+def report(figures, json_file):
+    """Prints the figures, one a line, and writes them to json_file if given."""
+    if json_file:
+        with open(json_file, "w") as out:
             json.dump(figures, out, indent=1)
     for name, value in figures.items():
         print("%-24s %s" % (name, value))

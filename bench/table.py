@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Runs the benchmarks and the process figures of a bench build and prints
-the table of every figure against its baseline and target.
+the table of every figure against its baseline and target; with --web, the
+browser page's figures as well.
 
-    table.py BENCH_BUILD_DIR [--kernel-only] [--markdown FILE]
+    table.py BENCH_BUILD_DIR [--kernel-only] [--web WEB_BUILD_DIR] [--markdown FILE]
 """
 
 import argparse
@@ -156,10 +157,23 @@ def process_rows(table, p):
                       p["peer_idle_cpu_percent"], p["idle_cpu_percent_fine"], p["peer_peak_kb"] / 1024,
                       p["sdl_peak_kb"] / 1024), None)
 
+def web_rows(table, w):
+    table.add("the page's start to the dialog drawn, headless Chromium from a local server",
+              "the native headless program's start to the dialog waiting", "under 1 s",
+              "%.0f ms (native %.1f ms)" % (w["web_start_s"] * 1e3, w["headless_start_s"] * 1e3),
+              w["web_start_s"] < 1.0)
+    table.add("a key press to the changed canvas, headless Chromium",
+              "the native headless program's key press to its changed frame", "within one 60 Hz frame (16.7 ms)",
+              "median %.1f ms, at most %.1f ms over %d presses (native %.1f us)" % (
+                  w["web_key_median_s"] * 1e3, w["web_key_max_s"] * 1e3, w["web_key_presses"],
+                  w["headless_key_s"] * 1e6), w["web_key_max_s"] <= FRAME_S)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--kernel-only", action="store_true", help="leave out the process figures")
+    parser.add_argument("--web", help="a web build (build-web) whose page is measured too")
     parser.add_argument("--markdown", help="also write the table to this file")
     args = parser.parse_args()
     table = Table()
@@ -170,6 +184,13 @@ def main():
             process_rows(table, process_figures.measure(args.build_dir))
         except (OSError, RuntimeError) as failure:
             table.add("process figures", "", "", "not measured: %s" % failure, False)
+    if args.web:
+        print("Measuring the page's figures...", flush=True)
+        try:
+            import web_figures  # needs the browser tests' DevTools client (python3-websocket)
+            web_rows(table, web_figures.measure(args.web, args.build_dir))
+        except (ImportError, OSError, RuntimeError, TimeoutError) as failure:
+            table.add("the page's figures", "", "", "not measured: %s" % failure, False)
     text = table.markdown()
     print()
     print(text)

@@ -122,6 +122,27 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t code_point) {
   return static_cast<uint8_t>(0x80 + (it - kCp437Upper.begin()));
 }
 
+std::string Utf8FromCp437(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    const auto b = static_cast<uint8_t>(byte);
+    if (b < 0x80) {
+      text += byte;
+      continue;
+    }
+    // The upper half of the code page lies below U+10000: two or three bytes.
+    const char32_t c = kCp437Upper[b - 0x80];
+    if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
 std::optional<char32_t> TakeUtf8Character(std::string_view& text) {
   if (text.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[0]);

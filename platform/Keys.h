@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Platform.h"
@@ -59,6 +60,8 @@ std::optional<Keystroke> ControlLetterKeystroke(char letter);
 // The code page 437 byte of a Unicode character, for ASCII and the upper
 // half of the code page.
 std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
+// Code page 437 text as UTF-8; bytes below 80h stand for themselves.
+std::string Utf8FromCp437(std::string_view bytes);
 
 // Decodes one UTF-8 character from the front of text and drops it; nullopt
 // (text unchanged) for a malformed sequence.

@@ -1,13 +1,15 @@
 // The machine as the kernel sees it: display, pointer device, keyboard,
 // clock, speaker, text screen, printer, DOS drives and files, environment
 // and the memory tiers. The kernel includes only this header (and the
-// headers it names); the backends in sdl/, headless/ and posix/ implement it.
+// headers it names); the backends in sdl/, headless/, web/ and posix/
+// implement it.
 //
 // Contracts shared by every backend:
 //  - Every input or clock read (PointerDevice::Read, KeyboardDevice::*,
 //    Clock::Ticks) pumps the backend's events and presents a changed frame.
 //    A run of reads that finds nothing new lets the backend wait (SDL: on its
-//    event queue with a short timeout; headless: the next script step).
+//    event queue with a short timeout; headless: the next script step; web:
+//    yielding to the browser until an event arrives).
 //  - The pointer is never drawn into the frame buffer; the backend composes it
 //    over the visible page while it is visible.
 //  - Backends report the end of a run from a read by throwing: QuitRequested

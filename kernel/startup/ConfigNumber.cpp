@@ -1,6 +1,7 @@
-#include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "kernel/Kernel.h"
 
@@ -62,10 +63,12 @@ double ReadNumberText(std::string_view text) {
     }
   }
 
+  // Read in the classic locale, whatever the host program set; a stream
+  // fails on a value out of range.
   double value = 0;
-  const std::string_view number = text.substr(start, end - start);
-  const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (parsed.ec == std::errc::result_out_of_range) {
+  std::istringstream number(std::string(text.substr(start, end - start)));
+  number.imbue(std::locale::classic());
+  if (!(number >> value)) {
     value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;

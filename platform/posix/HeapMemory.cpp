@@ -32,7 +32,7 @@ HeapMemory::HeapMemory(MemorySizes sizes)
 HeapMemory::~HeapMemory() = default;
 
 HeapMemory::HeapBlock HeapMemory::NewBlock(long size) {
-  return {std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(size)), size};
+  return {std::unique_ptr<uint8_t[]>(new uint8_t[static_cast<std::size_t>(size)]), size};
 }
 
 uint16_t HeapMemory::NewHandle() {

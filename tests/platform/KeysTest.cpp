@@ -45,6 +45,12 @@ TEST(KeyTable, CodePage437) {
   EXPECT_FALSE(platform::Cp437FromUnicode(U'\u20AC'));     // euro sign
 }
 
+TEST(KeyTable, TextScreenBytesAsUtf8) {
+  EXPECT_EQ(platform::Utf8FromCp437("Error 24\r\n"), "Error 24\r\n");
+  EXPECT_EQ(platform::Utf8FromCp437("\x82\xE1\xFF"), "\u00E9\u00DF\u00A0");  // two bytes each
+  EXPECT_EQ(platform::Utf8FromCp437("\xC9\xCD\xBB"), "\u2554\u2550\u2557");  // three bytes each
+}
+
 TEST(KeyTable, Utf8Decoding) {
   const struct {
     std::string_view text;

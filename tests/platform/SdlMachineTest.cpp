@@ -225,7 +225,9 @@ TEST_F(SdlMachineTest, FullScreenAndBackShowTheWholeScreenCentred) {
     // in full screen, where the window was before it otherwise.
     const auto window = platform_tests::FindShownWindow(xvfb_.display());
     ASSERT_TRUE(window);
-    if (full) EXPECT_EQ(window->width, 1280);
+    if (full) {
+      EXPECT_EQ(window->width, 1280);
+    }
     const int left = window->x + (window->width - 1280) / 2, top = window->y + (window->height - 960) / 2;
     size_t differing = 0;
     for (int y = 0; y < 960; ++y)

@@ -1,0 +1,48 @@
+// The pointer's moves and button changes kept for the program in the order
+// they happened. Each button state is reported for a number of reads before
+// the next change, and a move that came after a change waits for it as well:
+// a press and its release that arrive together (a touchpad tap, a synthetic
+// click) are seen apart and where they happened, and a click that moves the
+// focus still finds the button held when the newly current control looks,
+// as it would with a hand on the mouse.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+namespace platform {
+
+class PointerEvents {
+ public:
+  static constexpr int kReadsPerButtonState = 8;
+  // Entries kept when the program does not read the mouse.
+  static constexpr size_t kMaxEntries = 64;
+
+  void Move(int x, int y);
+  // A button (bit 1 left, 2 right, 4 middle) went down or up at (x, y).
+  void Change(int x, int y, int bit, bool down);
+  // Takes the moves that are due; x and y become where they leave the
+  // pointer. False when none was due.
+  bool TakeMoves(int& x, int& y);
+  // One read of the mouse: takes the moves that are due and then, once the
+  // state reported so far has had its reads, the next button change. Returns
+  // the buttons to report; x and y become the pointer's position.
+  int Read(int& x, int& y);
+  bool Pending() const { return !entries_.empty(); }
+
+ private:
+  struct Entry {
+    int x, y;
+    bool change;
+    int buttons;  // change: the state after it
+  };
+  bool Due() const { return reads_of_state_ >= kReadsPerButtonState; }
+  void Add(const Entry& entry);
+
+  std::deque<Entry> entries_;
+  int reported_ = 0;
+  int reads_of_state_ = kReadsPerButtonState;
+  int latest_ = 0;  // the state after every change received
+};
+
+}  // namespace platform

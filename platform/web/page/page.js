@@ -1,0 +1,370 @@
+// The page around the program: the canvas and its scale, the queue of input
+// events the program reads, the tones, the printer (a USB printer through
+// WebUSB, or a download), and the lines under the canvas. The program's
+// backend (platform/web) calls the methods of DmpsetupPage.
+"use strict";
+
+const DmpsetupPage = (() => {
+  const kWidth = 640;
+  const kShownHeight = 480;  // the 640 x 350 screen is stretched to 4:3 as well
+  const kRowBytes = kWidth * 4;
+  const kDownloadName = "dmp440.prn";
+  const kPrinterClass = 7;
+  // Audio stops this long after the last tone, so a waiting page has no
+  // audio running.
+  const kQuietAudioMs = 2000;
+
+  // Event kinds and modifier bits as the backend reads them.
+  const kMove = 1, kButtonDown = 2, kButtonUp = 3, kKeyDown = 4, kAlt = 5;
+  const kShift = 1, kCtrl = 2, kAltKey = 4, kAltGraph = 8;
+
+  // The program's run-time error numbers of printer failures.
+  const kDeviceTimeout = 24, kDeviceIoError = 57, kDeviceUnavailable = 68, kPermissionDenied = 70;
+  const kFailureWords = {
+    [kDeviceTimeout]: "the printer did not take the codes in time",
+    [kDeviceIoError]: "the transfer to the printer failed",
+    [kDeviceUnavailable]: "the printer is not there",
+    [kPermissionDenied]: "the printer refused the connection",
+  };
+
+  const page = document.documentElement;
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", {alpha: false});
+  const side = document.getElementById("side");
+  const statusLine = document.getElementById("status");
+  const printerLine = document.getElementById("printer");
+  const connectButton = document.getElementById("connect");
+  const ended = document.getElementById("ended");
+  const textScreen = document.getElementById("text");
+  const restartButton = document.getElementById("restart");
+
+  let image = context.createImageData(kWidth, canvas.height);
+
+  // --- Scale -----------------------------------------------------------------
+
+  // The largest whole number of device pixels a screen pixel that lets the
+  // canvas fit the page beside the printer panel and above the status line.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const body = getComputedStyle(document.body);
+    const margin = parseFloat(body.marginLeft) + parseFloat(body.marginRight);
+    const gap = parseFloat(getComputedStyle(canvas.parentElement).columnGap) || 0;
+    const roomX = window.innerWidth - margin - gap - side.offsetWidth;
+    const roomY = window.innerHeight - parseFloat(body.marginTop) - parseFloat(body.marginBottom) -
+                  statusLine.offsetHeight - parseFloat(getComputedStyle(statusLine).marginTop);
+    const scale = Math.max(1, Math.floor(Math.min(roomX * ratio / kWidth, roomY * ratio / kShownHeight)));
+    canvas.style.width = kWidth * scale / ratio + "px";
+    canvas.style.height = kShownHeight * scale / ratio + "px";
+  }
+  window.addEventListener("resize", layout);
+
+  // --- Input -----------------------------------------------------------------
+
+  const events = [];
+  let wake = null;  // ends the program's wait when an event arrives
+  let heldButtons = 0;
+  let lastPoint = {x: kWidth / 2, y: kShownHeight / 2};
+
+  function queue(event) {
+    const last = events[events.length - 1];
+    if (event.kind === kMove && last && last.kind === kMove) {
+      events[events.length - 1] = event;  // only the latest position matters
+    } else {
+      events.push(event);
+    }
+    if (wake) wake();
+  }
+
+  // A page position as a screen pixel, through the canvas's CSS scale.
+  function screenPoint(event) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor((event.clientX - box.left) * kWidth / box.width),
+      y: Math.floor((event.clientY - box.top) * canvas.height / box.height),
+    };
+  }
+
+  // Buttons as the PC mouse numbers them (1 left, 2 right, 4 middle), which
+  // is how the pointer events' buttons field has them too.
+  function pointerChanged(event) {
+    const at = screenPoint(event);
+    lastPoint = at;
+    queue({kind: kMove, x: at.x, y: at.y});
+    const buttons = event.buttons & 7;
+    for (const bit of [1, 2, 4]) {
+      if ((buttons & bit) === (heldButtons & bit)) continue;
+      queue({kind: buttons & bit ? kButtonDown : kButtonUp, x: at.x, y: at.y, value: bit});
+    }
+    heldButtons = buttons;
+  }
+
+  canvas.addEventListener("pointerdown", (event) => {
+    startAudio();
+    canvas.focus();
+    canvas.setPointerCapture(event.pointerId);
+    event.preventDefault();
+    pointerChanged(event);
+  });
+  canvas.addEventListener("pointermove", pointerChanged);
+  canvas.addEventListener("pointerup", pointerChanged);
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+
+  canvas.addEventListener("keydown", (event) => {
+    startAudio();
+    if (event.key === "Alt") {
+      event.preventDefault();
+      queue({kind: kAlt, value: 1});
+      return;
+    }
+    const altGraph = event.getModifierState("AltGraph");
+    // Browser shortcuts and full screen stay the browser's.
+    if (((event.ctrlKey || event.metaKey) && !altGraph) || event.key === "F11" || event.key === "F12") return;
+    event.preventDefault();
+    const modifiers = (event.shiftKey ? kShift : 0) | (event.ctrlKey ? kCtrl : 0) |
+                      (event.altKey ? kAltKey : 0) | (altGraph ? kAltGraph : 0);
+    queue({kind: kKeyDown, key: event.key, code: event.code, value: modifiers});
+  });
+  canvas.addEventListener("keyup", (event) => {
+    if (event.key !== "Alt") return;
+    event.preventDefault();
+    queue({kind: kAlt, value: 0});
+  });
+  // Once the canvas has lost the focus the page sees no key or button let
+  // go: the program is told that what was held has been let go.
+  canvas.addEventListener("blur", () => {
+    queue({kind: kAlt, value: 0});
+    for (const bit of [1, 2, 4]) {
+      if (heldButtons & bit) queue({kind: kButtonUp, x: lastPoint.x, y: lastPoint.y, value: bit});
+    }
+    heldButtons = 0;
+  });
+
+  // --- Sound -----------------------------------------------------------------
+
+  let audio = null;
+  let quietTimer = 0;
+  // Audio may start only from the user's gesture; it starts a little after
+  // the first one, so the work of starting it does not hold up what the
+  // gesture shows on the screen.
+  const kAudioStartDelayMs = 250;
+  let audioStarting = false;
+
+  function startAudio() {
+    if (audioStarting || !window.AudioContext) return;
+    audioStarting = true;
+    setTimeout(() => {
+      audio = new AudioContext();
+      quietTimer = setTimeout(() => audio.suspend(), kQuietAudioMs);
+    }, kAudioStartDelayMs);
+  }
+
+  function tone(hz, milliseconds) {
+    if (!audio) return;
+    clearTimeout(quietTimer);
+    audio.resume().then(() => {
+      const oscillator = audio.createOscillator();
+      const gain = audio.createGain();
+      oscillator.type = "square";
+      oscillator.frequency.value = hz;
+      gain.gain.value = 0.1;
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.start();
+      oscillator.stop(audio.currentTime + milliseconds / 1000);
+      clearTimeout(quietTimer);
+      quietTimer = setTimeout(() => audio.suspend(), milliseconds + kQuietAudioMs);
+    });
+  }
+
+  // --- Printer ---------------------------------------------------------------
+
+  let printer = null;  // {device, name} of the connected USB printer
+
+  function deviceName(device) {
+    const hex = (n) => n.toString(16).padStart(4, "0");
+    return device.productName || device.manufacturerName ||
+           "USB device " + hex(device.vendorId) + ":" + hex(device.productId);
+  }
+
+  if (!navigator.usb) {
+    connectButton.disabled = true;
+    printerLine.textContent = "This browser has no WebUSB: GO saves the codes as a download.";
+  }
+  connectButton.addEventListener("click", async () => {
+    try {
+      const device = await navigator.usb.requestDevice({filters: [{classCode: kPrinterClass}]});
+      printer = {device, name: deviceName(device)};
+      printerLine.textContent = "Connected: " + printer.name + ". GO sends the codes to it.";
+    } catch (error) {
+      // Closing the chooser leaves things as they were.
+      if (error.name !== "NotFoundError") printerLine.textContent = "Not connected: " + error.message;
+    }
+    canvas.focus();
+  });
+
+  // The printer-class interface with a bulk OUT endpoint, in the device's
+  // active configuration.
+  function printerInterface(configuration) {
+    for (const candidate of configuration.interfaces) {
+      for (const alternate of candidate.alternates) {
+        if (alternate.interfaceClass !== kPrinterClass) continue;
+        const out = alternate.endpoints.find((e) => e.direction === "out" && e.type === "bulk");
+        if (out) return {candidate, alternate, endpoint: out.endpointNumber};
+      }
+    }
+    return null;
+  }
+
+  function failureNumber(stage, error) {
+    if (error.name === "NotFoundError") return kDeviceUnavailable;
+    if (error.name === "SecurityError" || stage !== "transfer") return kPermissionDenied;
+    return kDeviceIoError;
+  }
+
+  let closing = Promise.resolve();  // the close after a failed print
+
+  async function transfer(device, bytes) {
+    let stage = "open";
+    try {
+      await closing;
+      await device.open();
+      if (device.configuration === null) {
+        await device.selectConfiguration(device.configurations[0].configurationValue);
+      }
+      const found = printerInterface(device.configuration);
+      if (!found) return kDeviceUnavailable;
+      const number = found.candidate.interfaceNumber;
+      await device.claimInterface(number);
+      if (found.candidate.alternate?.alternateSetting !== found.alternate.alternateSetting) {
+        await device.selectAlternateInterface(number, found.alternate.alternateSetting);
+      }
+      stage = "transfer";
+      for (let sent = 0; sent < bytes.length;) {
+        const result = await device.transferOut(found.endpoint, bytes.subarray(sent));
+        if (result.status === "stall") {
+          // The printer refused the bytes; the endpoint is made ready for the next print.
+          await device.clearHalt("out", found.endpoint).catch(() => {});
+          return kDeviceTimeout;
+        }
+        if (result.status !== "ok" || result.bytesWritten === 0) return kDeviceTimeout;
+        sent += result.bytesWritten;
+      }
+      await device.releaseInterface(number);
+      await device.close();
+      return 0;
+    } catch (error) {
+      return failureNumber(stage, error);
+    }
+  }
+
+  async function sendToPrinter(device, bytes, timeoutMs) {
+    let timer = 0;
+    const late = new Promise((resolve) => {
+      if (timeoutMs > 0) timer = setTimeout(() => resolve(kDeviceTimeout), timeoutMs);
+    });
+    const failure = await Promise.race([transfer(device, bytes), late]);
+    clearTimeout(timer);
+    // Closing ends a transfer that is still pending.
+    if (failure !== 0) closing = device.close().catch(() => {});
+    return failure;
+  }
+
+  function download(bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = kDownloadName;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // --- The program's runs ----------------------------------------------------
+
+  let restart = null;
+  restartButton.addEventListener("click", () => {
+    // What was typed or clicked on the ended screen is not for the new run.
+    events.length = 0;
+    ended.hidden = true;
+    page.classList.remove("ended");
+    textScreen.textContent = "";
+    statusLine.textContent = "";
+    canvas.focus();
+    if (restart) restart();
+  });
+
+  window.Module = {
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => {
+      statusLine.textContent = "";
+      canvas.focus();
+    },
+    onAbort: (what) => {
+      statusLine.textContent = "The program stopped: " + what;
+    },
+  };
+
+  layout();
+
+  return {
+    takeEvent: () => events.shift(),
+
+    wait(timeoutMs) {
+      return new Promise((resolve) => {
+        const done = () => {
+          clearTimeout(timer);
+          wake = null;
+          resolve(events.length > 0 ? 1 : 0);
+        };
+        const timer = setTimeout(done, events.length > 0 ? 0 : timeoutMs);
+        wake = done;
+      });
+    },
+
+    showScreen(height) {
+      canvas.height = height;
+      image = context.createImageData(kWidth, height);
+      layout();
+    },
+
+    putRows(heap, pixels, first, last) {
+      image.data.set(heap.subarray(pixels + first * kRowBytes, pixels + last * kRowBytes), first * kRowBytes);
+      context.putImageData(image, 0, 0, 0, first, kWidth, last - first);
+    },
+
+    tone,
+
+    async print(bytes, timeoutMs) {
+      if (!printer) {
+        download(bytes);
+        statusLine.textContent = "saved as " + kDownloadName;
+        return 0;
+      }
+      const failure = await sendToPrinter(printer.device, bytes, timeoutMs);
+      statusLine.textContent = failure === 0 ? "sent to " + printer.name
+          : "Not sent to " + printer.name + ": error " + failure + ", " + kFailureWords[failure];
+      return failure;
+    },
+
+    writeText(text) {
+      textScreen.textContent += text.replace(/\r/g, "");
+    },
+
+    runEnded(status, asked) {
+      if (!asked) statusLine.textContent = status === 0 ? "Cancelled: nothing sent" : "Ended on an error: nothing sent";
+      page.classList.add("ended");
+      ended.hidden = false;
+      restartButton.focus();
+    },
+
+    waitForRestart() {
+      return new Promise((resolve) => {
+        restart = () => {
+          restart = null;
+          resolve();
+        };
+      });
+    },
+  };
+})();
