@@ -43,16 +43,19 @@ const DmpsetupPage = (() => {
   // --- Scale -----------------------------------------------------------------
 
   // The largest whole number of device pixels a screen pixel that lets the
-  // canvas fit the page beside the printer panel and above the status line.
+  // canvas fit the page above the status line: beside the printer panel, or
+  // above it where that leaves room for a larger screen (the panel then
+  // wraps below the canvas).
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const body = getComputedStyle(document.body);
-    const margin = parseFloat(body.marginLeft) + parseFloat(body.marginRight);
     const gap = parseFloat(getComputedStyle(canvas.parentElement).columnGap) || 0;
-    const roomX = window.innerWidth - margin - gap - side.offsetWidth;
-    const roomY = window.innerHeight - parseFloat(body.marginTop) - parseFloat(body.marginBottom) -
-                  statusLine.offsetHeight - parseFloat(getComputedStyle(statusLine).marginTop);
-    const scale = Math.max(1, Math.floor(Math.min(roomX * ratio / kWidth, roomY * ratio / kShownHeight)));
+    const width = window.innerWidth - parseFloat(body.marginLeft) - parseFloat(body.marginRight);
+    const height = window.innerHeight - parseFloat(body.marginTop) - parseFloat(body.marginBottom) -
+                   statusLine.offsetHeight - parseFloat(getComputedStyle(statusLine).marginTop);
+    const fit = (roomX, roomY) => Math.floor(Math.min(roomX * ratio / kWidth, roomY * ratio / kShownHeight));
+    const scale = Math.max(1, fit(width - gap - side.offsetWidth, height),
+                           fit(width, height - gap - side.offsetHeight));
     canvas.style.width = kWidth * scale / ratio + "px";
     canvas.style.height = kShownHeight * scale / ratio + "px";
   }
