@@ -1,8 +1,9 @@
 // The SDL2 backend: a real window with the 16-colour screen, the host mouse
 // and keyboard as the PC's, the clock, and the speaker through SDL audio.
 //
-// Sections: options; the parts the machine is made of (frame tracker, key
-// translator, tick clock, speaker, window); the machine.
+// Sections: options; the parts the machine is made of (key translator,
+// speaker, window); the machine. The frame tracker and the tick clock are
+// the platform's own (FrameTracker.h, TickClock.h).
 //
 // The machine never spins. Every input or clock read pumps the event queue
 // and presents the screen when it changed (at most about 60 times a second);
@@ -15,7 +16,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -25,7 +25,9 @@
 
 #include "platform/ArgbRows.h"
 #include "platform/Compose.h"
+#include "platform/FrameTracker.h"
 #include "platform/Platform.h"
+#include "platform/TickClock.h"
 
 namespace platform::sdl {
 
@@ -75,61 +77,6 @@ SDL_Rect UsableArea(SDL_Window* window);
 void SetIcon(SDL_Window* window, const Options& options);
 
 // ---------------------------------------------------------------------------
-// Frame tracker: which rows of the screen changed since they were last shown,
-// and their pixels. Knows nothing of SDL, so it is tested on its own.
-// ---------------------------------------------------------------------------
-
-// Where the tracker writes the screen: 32-bit pixels, `pitch` of them from
-// one row to the next. The screen fills the area of 640 x `rows` pixels at
-// (left, top), each of its pixels `scale` x `scale` target pixels; a screen
-// of fewer rows (the 640 x 350 mode) is stretched to the area's rows as
-// whole rows, screen row r covering area rows ceil(r * rows / height) on.
-struct PixelTarget {
-  uint32_t* pixels = nullptr;
-  int pitch = 0;
-  int scale = 1;
-  int left = 0, top = 0;
-  int rows = 480;
-  PixelLayout layout;
-  bool operator==(const PixelTarget&) const = default;
-};
-
-// The first row of a 480-row area (or one of `area_rows`) that row y of a
-// screen of `height` rows covers.
-inline int FirstAreaRow(int y, int height, int area_rows = 480) {
-  return (y * area_rows + height - 1) / height;
-}
-
-class FrameTracker {
- public:
-  // Every row counts as changed at the next Update (a new mode, a new surface).
-  void Invalidate() { all_changed_ = true; }
-  // Compares the visible page, the palette and the pointer with what was last
-  // converted, writes the changed rows into the target, scaled, and returns
-  // the runs of target rows written. The target is taken to hold what the
-  // last Update wrote; a different target redoes every row.
-  std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
-                              const PointerView& pointer, const PixelTarget& target);
-  // The same into Pixels(): 640 x height, unscaled, 0xAARRGGBB; the runs are
-  // of screen rows.
-  std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
-                              const PointerView& pointer);
-  // 640 x 480 pixels, row after row, once the unscaled Update has run.
-  const std::vector<uint32_t>& Pixels() const { return pixels_; }
-
- private:
-  std::array<std::array<uint8_t, kBytesPerRow * 480>, 4> shown_planes_{};
-  std::array<Rgb6, 16> shown_palette_{};
-  PointerView shown_pointer_;
-  PixelTarget shown_target_;
-  int shown_height_ = 0;
-  bool all_changed_ = true;
-  std::optional<ArgbRows> colours_;           // for the palette and layout shown
-  std::array<uint32_t, kScreenWidth> row_{};  // a row before it is scaled
-  std::vector<uint32_t> pixels_;
-};
-
-// ---------------------------------------------------------------------------
 // Key translator: SDL key and text events to PC keystrokes.
 // ---------------------------------------------------------------------------
 
@@ -146,25 +93,6 @@ class KeyTranslator {
 
  private:
   bool drop_text_ = false;
-};
-
-// ---------------------------------------------------------------------------
-// Tick clock: PC clock ticks since local midnight, from a monotonic source.
-// ---------------------------------------------------------------------------
-
-class TickClock {
- public:
-  TickClock();
-  uint32_t Ticks() const;
-  // Milliseconds until the tick count next rises (at least 1).
-  int MillisecondsToNextTick() const;
-  // The tick count at a time of day.
-  static uint32_t TicksAt(int64_t milliseconds_since_midnight);
-
- private:
-  int64_t MillisecondsSinceMidnight() const;
-  std::chrono::steady_clock::time_point start_;
-  int64_t start_since_midnight_ms_ = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "platform/Compose.h"
+#include "platform/FrameTracker.h"
 #include "platform/IdleWaits.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
-#include "platform/sdl/Sdl.h"
+#include "platform/TickClock.h"
 
 namespace platform::web {
 
@@ -82,8 +83,8 @@ class Machine final : public Display,
   // an event is waiting afterwards.
   bool Yield(int timeout_ms);
 
-  sdl::FrameTracker tracker_;
-  sdl::TickClock clock_;
+  FrameTracker tracker_;
+  TickClock clock_;
 
   int mode_ = 0;
   FrameBuffer frame_;
