@@ -7,17 +7,15 @@
 //
 // The machine never spins. Every input or clock read pumps the event queue
 // and presents the screen when it changed (at most about 60 times a second);
-// after a few reads in a row that found nothing new, a read waits on the
-// event queue until an event arrives, a frame held back by the rate limit is
-// due, or (while the program reads the clock) the next clock tick is due.
-// The first wait after news is short and each quiet one doubles, up to half
-// a second: a program busy between an input and its drawing is not held up.
+// after a few reads in a row that found nothing new (IdleWaits), a read
+// waits on the event queue until an event arrives, a frame held back by the
+// rate limit is due, or (while the program reads the clock) the next clock
+// tick is due.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +24,10 @@
 #include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/FrameTracker.h"
+#include "platform/IdleWaits.h"
+#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
+#include "platform/PointerEvents.h"
 #include "platform/TickClock.h"
 
 namespace platform::sdl {
@@ -194,11 +195,6 @@ class Machine final : public Display,
                       public TextScreen,
                       public PrinterWaiter {
  public:
-  // A press and its release that arrive together are reported apart, the
-  // press for this many reads: a click that moves the focus must still find
-  // the button held when the newly current control looks, as it would with
-  // a hand on the mouse.
-  static constexpr int kReadsPerButtonState = 8;
   explicit Machine(Options options = {});
 
   // Display: a display answers 32 when SDL can open a window, 0 otherwise.
@@ -209,7 +205,8 @@ class Machine final : public Display,
   Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
   FrameBuffer& Frame() override { return frame_; }
 
-  // Pointer device: the host mouse over the window.
+  // Pointer device: the host mouse over the window, its moves and button
+  // changes reported in order (PointerEvents).
   bool Present() override { return true; }
   void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
@@ -259,8 +256,6 @@ class Machine final : public Display,
   void Service(bool news);
   bool Pump();
   bool Handle(const SDL_Event& event);
-  void PointerMoved(int window_x, int window_y);
-  void ButtonChanged(int window_x, int window_y, int bit, bool down);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
 
@@ -280,25 +275,13 @@ class Machine final : public Display,
 
   bool quit_ = false;
   bool exposed_ = false;
-  int idle_reads_ = 0;
-  int quiet_wait_ms_ = 1;        // the longest the next wait may take (kFirstWaitMs after news)
-  bool watching_clock_ = false;  // the clock was read since the last wait
+  IdleWaits waits_;
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 
   PointerState pointer_;
-  // Button states not yet reported, each with the position it happened at:
-  // every press and release reaches the program even when both arrive
-  // between two reads.
-  struct ButtonState {
-    int x, y, buttons;
-  };
-  std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;                            // state after every change reported
-  int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;                     // state after every change received
-
-  std::deque<Keystroke> keys_;
+  PointerEvents pointer_events_;
+  KeystrokeQueue keys_;
 };
 
 }  // namespace platform::sdl

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/Compose.h"
 #include "platform/FrameTracker.h"
 #include "platform/IdleWaits.h"
+#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
 #include "platform/TickClock.h"
@@ -95,7 +95,7 @@ class Machine final : public Display,
 
   PointerState pointer_;
   PointerEvents pointer_events_;
-  std::deque<Keystroke> keys_;
+  KeystrokeQueue keys_;
   bool alt_ = false;
 };
 

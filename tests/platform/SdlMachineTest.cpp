@@ -158,7 +158,7 @@ TEST_F(SdlMachineTest, MouseThroughTheScaleWithEveryPressAndRelease) {
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_LEFT);
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_RIGHT);
   for (int want : {1, 3, 2, 0}) {
-    for (int read = 0; read < Machine::kReadsPerButtonState; ++read) {
+    for (int read = 0; read < platform::PointerEvents::kReadsPerButtonState; ++read) {
       m.Read(x, y, buttons);
       EXPECT_EQ(buttons, want) << "read " << read;
       EXPECT_EQ(x, 150);
