@@ -12,9 +12,10 @@ namespace {
 
 // The shortest time between two presented frames (about 60 a second).
 constexpr uint64_t kFrameMs = 16;
-// How long the printer waits before the title says so.
+// How long the printer waits before the title says so, and what it adds to
+// the window's own title.
 constexpr int kWaitingTitleAfterMs = 500;
-constexpr const char* kWaitingTitle = "dmpsetup - waiting for the printer";
+constexpr const char* kWaitingTitleSuffix = " (waiting for the printer)";
 
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -203,19 +204,19 @@ bool Machine::ServeWhilePrinting(int waited_ms) {
   pointer_events_.Drop(pointer_);
   if (quit_) return false;
   SDL_Window* window = SDL_GetWindowFromID(window_.Id());
-  if (window && waited_ms >= kWaitingTitleAfterMs && title_before_wait_.empty()) {
+  if (window && waited_ms >= kWaitingTitleAfterMs && !title_before_wait_) {
     title_before_wait_ = SDL_GetWindowTitle(window);
-    SDL_SetWindowTitle(window, kWaitingTitle);
+    SDL_SetWindowTitle(window, (*title_before_wait_ + kWaitingTitleSuffix).c_str());
   }
   PresentIfDue(false);
   return true;
 }
 
 void Machine::PrintingDone() {
-  if (title_before_wait_.empty()) return;
+  if (!title_before_wait_) return;
   if (SDL_Window* window = SDL_GetWindowFromID(window_.Id()))
-    SDL_SetWindowTitle(window, title_before_wait_.c_str());
-  title_before_wait_.clear();
+    SDL_SetWindowTitle(window, title_before_wait_->c_str());
+  title_before_wait_.reset();
 }
 
 }  // namespace platform::sdl

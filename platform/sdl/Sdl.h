@@ -267,7 +267,7 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  std::string title_before_wait_;  // empty: the title is the window's own
+  std::optional<std::string> title_before_wait_;  // none: the title is the window's own
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
