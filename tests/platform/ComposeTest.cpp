@@ -9,7 +9,6 @@ namespace {
 
 using platform::FrameBuffer;
 using platform::PointerView;
-using platform::RowSpan;
 using testing_support::FourCasePointer;
 using testing_support::RandomFrame;
 
@@ -61,7 +60,7 @@ TEST(Compose, PointerIsClippedAtTheScreenEdges) {
   std::vector<uint8_t> corner(640 * 350, 6);
   platform::ComposePointer(corner, 350, pointer);
   EXPECT_EQ(corner[349 * 640 + 639], 0);
-  const RowSpan rows = platform::PointerRows(pointer, 350);
+  const platform::RowSpan rows = platform::PointerRows(pointer, 350);
   EXPECT_EQ(rows.first, 345);
   EXPECT_EQ(rows.last, 350);
 }
