@@ -69,7 +69,7 @@ void ChangedFrames(benchmark::State& state, std::size_t output_bytes,
 void ChangedFullFrame(benchmark::State& state) {
   const auto palette = platform::StandardPalette();
   const auto pointer = Arrow();
-  platform::sdl::FrameTracker tracker;
+  platform::FrameTracker tracker;
   ChangedFrames(
       state, kOutputBytes,
       [&](const platform::FrameBuffer& page) { return tracker.Update(page, kHeight, palette, pointer); },
@@ -81,9 +81,9 @@ BENCHMARK(ChangedFullFrame)->UseManualTime();
 void ChangedFullFrameScaled(benchmark::State& state) {
   const auto palette = platform::StandardPalette();
   const auto pointer = Arrow();
-  platform::sdl::FrameTracker tracker;
+  platform::FrameTracker tracker;
   std::vector<uint32_t> surface(kScaledBytes / sizeof(uint32_t));
-  const platform::sdl::PixelTarget target{surface.data(), 640 * kScale, kScale, 0, 0, kHeight, {}};
+  const platform::PixelTarget target{surface.data(), 640 * kScale, kScale, 0, 0, kHeight, {}};
   ChangedFrames(
       state, kScaledBytes,
       [&](const platform::FrameBuffer& page) {
@@ -101,7 +101,7 @@ void UnchangedFrame(benchmark::State& state) {
   static const platform::FrameBuffer same = page;
   const auto palette = platform::StandardPalette();
   const auto pointer = Arrow();
-  platform::sdl::FrameTracker tracker;
+  platform::FrameTracker tracker;
   tracker.Update(page, kHeight, palette, pointer);
   int64_t conversions = 0;
   AgainstBaseline(

@@ -48,4 +48,22 @@ int PointerEvents::Read(int& x, int& y) {
   return reported_;
 }
 
+int PointerEvents::Read(PointerState& pointer) {
+  int x = pointer.view.x, y = pointer.view.y;
+  const int buttons = Read(x, y);
+  pointer.MoveTo(x, y);
+  return buttons;
+}
+
+void PointerEvents::Follow(PointerState& pointer) {
+  int x = pointer.view.x, y = pointer.view.y;
+  if (TakeMoves(x, y)) pointer.MoveTo(x, y);
+}
+
+void PointerEvents::Drop(PointerState& pointer) {
+  if (entries_.empty()) return;
+  pointer.MoveTo(entries_.back().x, entries_.back().y);
+  entries_.clear();
+}
+
 }  // namespace platform

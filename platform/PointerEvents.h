@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <deque>
 
+#include "platform/Compose.h"
+
 namespace platform {
 
 class PointerEvents {
@@ -28,6 +30,15 @@ class PointerEvents {
   // state reported so far has had its reads, the next button change. Returns
   // the buttons to report; x and y become the pointer's position.
   int Read(int& x, int& y);
+  // The same for the pointer, which goes (inside its range) where the read
+  // leaves it.
+  int Read(PointerState& pointer);
+  // The pointer follows the moves that are due: the host's pointer is drawn
+  // where it is while no button change holds it back.
+  void Follow(PointerState& pointer);
+  // Forgets what the program has not read (input while it is not listening);
+  // the pointer goes where the last of it left it.
+  void Drop(PointerState& pointer);
   bool Pending() const { return !entries_.empty(); }
 
  private:

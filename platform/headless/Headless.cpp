@@ -39,11 +39,8 @@ void Machine::Read(int& x, int& y, int& buttons) {
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  InputRead(!keys_.empty());
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  InputRead(!keys_.Empty());
+  return keys_.Take(key);
 }
 
 bool Machine::AltHeld() {
@@ -98,7 +95,7 @@ void Machine::InputRead(bool news) {
 void Machine::ApplyStep(const Step& step) {
   switch (step.kind) {
     case Step::Kind::kKey:
-      keys_.push_back(step.key);
+      keys_.Push(step.key);
       break;
     case Step::Kind::kAltDown:
       alt_ = true;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Compose.h"
+#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 
 namespace platform::headless {
@@ -147,7 +148,7 @@ class Machine final : public Display,
   int buttons_ = 0;
   std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
 
-  std::deque<Keystroke> keys_;
+  KeystrokeQueue keys_;
   bool alt_ = false;
   bool last_alt_ = false;  // what the last Alt read gave
 };

@@ -10,21 +10,13 @@ namespace platform::sdl {
 
 namespace {
 
-// Reads in a row that find nothing new before a read waits on the queue.
-constexpr int kIdleReadsBeforeWait = 4;
 // The shortest time between two presented frames (about 60 a second).
 constexpr uint64_t kFrameMs = 16;
-// The longest wait when the program is not watching the clock.
-constexpr int kLongestWaitMs = 500;
-// Reads that find nothing are also what a program makes on its way from an
-// input to what it draws for it, so the waits after news start at a
-// millisecond and double from wait to wait.
-constexpr int kFirstWaitMs = 1;
-// Button changes kept for the program when it does not read the mouse.
-constexpr size_t kMaxButtonChanges = 64;
-// How long the printer waits before the title says so.
+// How long the printer waits before the title says so, and what it adds to
+// the window's own title.
 constexpr int kWaitingTitleAfterMs = 500;
-constexpr const char* kWaitingTitle = "dmpsetup - waiting for the printer";
+constexpr const char* kWaitingTitleSuffix = " (waiting for the printer)";
+
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -77,21 +69,10 @@ void Machine::Write(std::string_view bytes) {
 void Machine::Reset() { pointer_.Reset(Height()); }
 
 void Machine::Read(int& x, int& y, int& buttons) {
-  Service(!button_changes_.empty());
-  if (!button_changes_.empty() && reads_of_state_ >= kReadsPerButtonState) {
-    const ButtonState change = button_changes_.front();
-    button_changes_.pop_front();
-    reads_of_state_ = 0;
-    buttons_ = change.buttons;
-    x = change.x;
-    y = change.y;
-    pointer_.Confine(x, y);
-  } else {
-    x = pointer_.view.x;
-    y = pointer_.view.y;
-  }
-  buttons = buttons_;
-  if (reads_of_state_ < kReadsPerButtonState) ++reads_of_state_;
+  Service(pointer_events_.Pending());
+  buttons = pointer_events_.Read(pointer_);
+  x = pointer_.view.x;
+  y = pointer_.view.y;
 }
 
 void Machine::Move(int x, int y) {
@@ -100,28 +81,11 @@ void Machine::Move(int x, int y) {
   if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.view.x, pointer_.view.y);
 }
 
-void Machine::PointerMoved(int window_x, int window_y) {
-  int x = 0, y = 0;
-  window_.WindowToScreen(window_x, window_y, x, y);
-  pointer_.MoveTo(x, y);
-}
-
-void Machine::ButtonChanged(int window_x, int window_y, int bit, bool down) {
-  if (!bit) return;
-  PointerMoved(window_x, window_y);
-  latest_buttons_ = down ? latest_buttons_ | bit : latest_buttons_ & ~bit;
-  if (button_changes_.size() == kMaxButtonChanges) button_changes_.pop_front();
-  button_changes_.push_back({pointer_.view.x, pointer_.view.y, latest_buttons_});
-}
-
 // --- Keyboard and clock ----------------------------------------------------
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.empty());
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  Service(!keys_.Empty());
+  return keys_.Take(key);
 }
 
 bool Machine::AltHeld() {
@@ -130,7 +94,7 @@ bool Machine::AltHeld() {
 }
 
 uint32_t Machine::Ticks() {
-  watching_clock_ = true;
+  waits_.ClockRead();
   Service(false);
   return clock_.Ticks();
 }
@@ -143,13 +107,7 @@ void Machine::Service(bool news) {
   news = Pump() || news;
   if (quit_) throw QuitRequested{};
   PresentIfDue(false);
-  if (news || !keys_.empty() || !button_changes_.empty()) {
-    idle_reads_ = 0;
-    quiet_wait_ms_ = kFirstWaitMs;
-    return;
-  }
-  if (++idle_reads_ < kIdleReadsBeforeWait) return;
-  idle_reads_ = 0;
+  if (!waits_.ShouldWait(news || !keys_.Empty() || pointer_events_.Pending())) return;
   WaitForEvent();
   ThrowIfInterrupted();
   if (quit_) throw QuitRequested{};
@@ -159,6 +117,7 @@ bool Machine::Pump() {
   bool news = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) news = Handle(event) || news;
+  pointer_events_.Follow(pointer_);
   return news;
 }
 
@@ -172,26 +131,31 @@ bool Machine::Handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.Resized();
       exposed_ = true;
       return false;
-    case SDL_MOUSEMOTION:
-      PointerMoved(event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: {
+      int x = 0, y = 0;
+      window_.WindowToScreen(event.motion.x, event.motion.y, x, y);
+      pointer_events_.Move(x, y);
       return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      ButtonChanged(event.button.x, event.button.y, ButtonBit(event.button.button),
-                    event.type == SDL_MOUSEBUTTONDOWN);
+    case SDL_MOUSEBUTTONUP: {
+      int x = 0, y = 0;
+      window_.WindowToScreen(event.button.x, event.button.y, x, y);
+      pointer_events_.Change(x, y, ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
       return true;
+    }
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F11) {
         window_.ToggleFullscreen();
         return true;
       }
       if (const auto stroke = keys_in_.KeyDown(event.key.keysym.sym, event.key.keysym.mod))
-        keys_.push_back(*stroke);
+        keys_.Push(*stroke);
       return true;
     case SDL_KEYUP:
       return true;
     case SDL_TEXTINPUT:
-      for (const Keystroke& stroke : keys_in_.Text(event.text.text)) keys_.push_back(stroke);
+      for (const Keystroke& stroke : keys_in_.Text(event.text.text)) keys_.Push(stroke);
       return true;
   }
   return false;
@@ -223,13 +187,12 @@ void Machine::WaitForEvent() {
   speaker_.CloseWhenQuiet();
   // Wake for the next clock tick when the program watches the clock, and
   // for a frame the rate limit held back.
-  int timeout = std::min(quiet_wait_ms_, watching_clock_ ? clock_.MillisecondsToNextTick() : kLongestWaitMs);
-  watching_clock_ = false;
+  int timeout = waits_.Timeout(clock_.MillisecondsToNextTick());
   const uint64_t now = SDL_GetTicks64();
   if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
     timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
   SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
-  quiet_wait_ms_ = Pump() ? kFirstWaitMs : std::min(2 * quiet_wait_ms_, kLongestWaitMs);
+  waits_.Waited(Pump());
   PresentIfDue(false);
 }
 
@@ -237,23 +200,23 @@ void Machine::WaitForEvent() {
 
 bool Machine::ServeWhilePrinting(int waited_ms) {
   Pump();
-  keys_.clear();
-  button_changes_.clear();
+  keys_.Clear();
+  pointer_events_.Drop(pointer_);
   if (quit_) return false;
   SDL_Window* window = SDL_GetWindowFromID(window_.Id());
-  if (window && waited_ms >= kWaitingTitleAfterMs && title_before_wait_.empty()) {
+  if (window && waited_ms >= kWaitingTitleAfterMs && !title_before_wait_) {
     title_before_wait_ = SDL_GetWindowTitle(window);
-    SDL_SetWindowTitle(window, kWaitingTitle);
+    SDL_SetWindowTitle(window, (*title_before_wait_ + kWaitingTitleSuffix).c_str());
   }
   PresentIfDue(false);
   return true;
 }
 
 void Machine::PrintingDone() {
-  if (title_before_wait_.empty()) return;
+  if (!title_before_wait_) return;
   if (SDL_Window* window = SDL_GetWindowFromID(window_.Id()))
-    SDL_SetWindowTitle(window, title_before_wait_.c_str());
-  title_before_wait_.clear();
+    SDL_SetWindowTitle(window, title_before_wait_->c_str());
+  title_before_wait_.reset();
 }
 
 }  // namespace platform::sdl

@@ -1,23 +1,21 @@
 // The SDL2 backend: a real window with the 16-colour screen, the host mouse
 // and keyboard as the PC's, the clock, and the speaker through SDL audio.
 //
-// Sections: options; the parts the machine is made of (frame tracker, key
-// translator, tick clock, speaker, window); the machine.
+// Sections: options; the parts the machine is made of (key translator,
+// speaker, window); the machine. The frame tracker and the tick clock are
+// the platform's own (FrameTracker.h, TickClock.h).
 //
 // The machine never spins. Every input or clock read pumps the event queue
 // and presents the screen when it changed (at most about 60 times a second);
-// after a few reads in a row that found nothing new, a read waits on the
-// event queue until an event arrives, a frame held back by the rate limit is
-// due, or (while the program reads the clock) the next clock tick is due.
-// The first wait after news is short and each quiet one doubles, up to half
-// a second: a program busy between an input and its drawing is not held up.
+// after a few reads in a row that found nothing new (IdleWaits), a read
+// waits on the event queue until an event arrives, a frame held back by the
+// rate limit is due, or (while the program reads the clock) the next clock
+// tick is due.
 #pragma once
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +23,12 @@
 
 #include "platform/ArgbRows.h"
 #include "platform/Compose.h"
+#include "platform/FrameTracker.h"
+#include "platform/IdleWaits.h"
+#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
+#include "platform/PointerEvents.h"
+#include "platform/TickClock.h"
 
 namespace platform::sdl {
 
@@ -75,61 +78,6 @@ SDL_Rect UsableArea(SDL_Window* window);
 void SetIcon(SDL_Window* window, const Options& options);
 
 // ---------------------------------------------------------------------------
-// Frame tracker: which rows of the screen changed since they were last shown,
-// and their pixels. Knows nothing of SDL, so it is tested on its own.
-// ---------------------------------------------------------------------------
-
-// Where the tracker writes the screen: 32-bit pixels, `pitch` of them from
-// one row to the next. The screen fills the area of 640 x `rows` pixels at
-// (left, top), each of its pixels `scale` x `scale` target pixels; a screen
-// of fewer rows (the 640 x 350 mode) is stretched to the area's rows as
-// whole rows, screen row r covering area rows ceil(r * rows / height) on.
-struct PixelTarget {
-  uint32_t* pixels = nullptr;
-  int pitch = 0;
-  int scale = 1;
-  int left = 0, top = 0;
-  int rows = 480;
-  PixelLayout layout;
-  bool operator==(const PixelTarget&) const = default;
-};
-
-// The first row of a 480-row area (or one of `area_rows`) that row y of a
-// screen of `height` rows covers.
-inline int FirstAreaRow(int y, int height, int area_rows = 480) {
-  return (y * area_rows + height - 1) / height;
-}
-
-class FrameTracker {
- public:
-  // Every row counts as changed at the next Update (a new mode, a new surface).
-  void Invalidate() { all_changed_ = true; }
-  // Compares the visible page, the palette and the pointer with what was last
-  // converted, writes the changed rows into the target, scaled, and returns
-  // the runs of target rows written. The target is taken to hold what the
-  // last Update wrote; a different target redoes every row.
-  std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
-                              const PointerView& pointer, const PixelTarget& target);
-  // The same into Pixels(): 640 x height, unscaled, 0xAARRGGBB; the runs are
-  // of screen rows.
-  std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
-                              const PointerView& pointer);
-  // 640 x 480 pixels, row after row, once the unscaled Update has run.
-  const std::vector<uint32_t>& Pixels() const { return pixels_; }
-
- private:
-  std::array<std::array<uint8_t, kBytesPerRow * 480>, 4> shown_planes_{};
-  std::array<Rgb6, 16> shown_palette_{};
-  PointerView shown_pointer_;
-  PixelTarget shown_target_;
-  int shown_height_ = 0;
-  bool all_changed_ = true;
-  std::optional<ArgbRows> colours_;           // for the palette and layout shown
-  std::array<uint32_t, kScreenWidth> row_{};  // a row before it is scaled
-  std::vector<uint32_t> pixels_;
-};
-
-// ---------------------------------------------------------------------------
 // Key translator: SDL key and text events to PC keystrokes.
 // ---------------------------------------------------------------------------
 
@@ -146,25 +94,6 @@ class KeyTranslator {
 
  private:
   bool drop_text_ = false;
-};
-
-// ---------------------------------------------------------------------------
-// Tick clock: PC clock ticks since local midnight, from a monotonic source.
-// ---------------------------------------------------------------------------
-
-class TickClock {
- public:
-  TickClock();
-  uint32_t Ticks() const;
-  // Milliseconds until the tick count next rises (at least 1).
-  int MillisecondsToNextTick() const;
-  // The tick count at a time of day.
-  static uint32_t TicksAt(int64_t milliseconds_since_midnight);
-
- private:
-  int64_t MillisecondsSinceMidnight() const;
-  std::chrono::steady_clock::time_point start_;
-  int64_t start_since_midnight_ms_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -266,11 +195,6 @@ class Machine final : public Display,
                       public TextScreen,
                       public PrinterWaiter {
  public:
-  // A press and its release that arrive together are reported apart, the
-  // press for this many reads: a click that moves the focus must still find
-  // the button held when the newly current control looks, as it would with
-  // a hand on the mouse.
-  static constexpr int kReadsPerButtonState = 8;
   explicit Machine(Options options = {});
 
   // Display: a display answers 32 when SDL can open a window, 0 otherwise.
@@ -281,7 +205,8 @@ class Machine final : public Display,
   Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
   FrameBuffer& Frame() override { return frame_; }
 
-  // Pointer device: the host mouse over the window.
+  // Pointer device: the host mouse over the window, its moves and button
+  // changes reported in order (PointerEvents).
   bool Present() override { return true; }
   void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
@@ -331,8 +256,6 @@ class Machine final : public Display,
   void Service(bool news);
   bool Pump();
   bool Handle(const SDL_Event& event);
-  void PointerMoved(int window_x, int window_y);
-  void ButtonChanged(int window_x, int window_y, int bit, bool down);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
 
@@ -344,7 +267,7 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  std::string title_before_wait_;  // empty: the title is the window's own
+  std::optional<std::string> title_before_wait_;  // none: the title is the window's own
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
@@ -352,25 +275,13 @@ class Machine final : public Display,
 
   bool quit_ = false;
   bool exposed_ = false;
-  int idle_reads_ = 0;
-  int quiet_wait_ms_ = 1;        // the longest the next wait may take (kFirstWaitMs after news)
-  bool watching_clock_ = false;  // the clock was read since the last wait
+  IdleWaits waits_;
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 
   PointerState pointer_;
-  // Button states not yet reported, each with the position it happened at:
-  // every press and release reaches the program even when both arrive
-  // between two reads.
-  struct ButtonState {
-    int x, y, buttons;
-  };
-  std::deque<ButtonState> button_changes_;
-  int buttons_ = 0;                            // state after every change reported
-  int reads_of_state_ = kReadsPerButtonState;  // reads that reported buttons_ so far
-  int latest_buttons_ = 0;                     // state after every change received
-
-  std::deque<Keystroke> keys_;
+  PointerEvents pointer_events_;
+  KeystrokeQueue keys_;
 };
 
 }  // namespace platform::sdl

@@ -43,20 +43,14 @@ void Machine::ShowFrame() {
 
 void Machine::Read(int& x, int& y, int& buttons) {
   Service(pointer_events_.Pending());
-  x = pointer_.view.x;
-  y = pointer_.view.y;
-  buttons = pointer_events_.Read(x, y);
-  pointer_.MoveTo(x, y);
+  buttons = pointer_events_.Read(pointer_);
   x = pointer_.view.x;
   y = pointer_.view.y;
 }
 
 bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.empty());
-  if (keys_.empty()) return false;
-  key = keys_.front();
-  keys_.pop_front();
-  return true;
+  Service(!keys_.Empty());
+  return keys_.Take(key);
 }
 
 bool Machine::AltHeld() {
@@ -71,7 +65,7 @@ uint32_t Machine::Ticks() {
 }
 
 void Machine::Service(bool news) {
-  news = Pump() || news || !keys_.empty() || pointer_events_.Pending();
+  news = Pump() || news || !keys_.Empty() || pointer_events_.Pending();
   if (waits_.ShouldWait(news)) {
     waits_.Waited(Yield(waits_.Timeout(clock_.MillisecondsToNextTick())));
   } else if (news && page::Now() - last_yield_ms_ >= kFrameMs) {
@@ -101,16 +95,14 @@ bool Machine::Pump() {
         break;
       case page::Event::kKeyDown:
         if (const auto stroke = KeystrokeOfDomKey(event.key, event.code, static_cast<unsigned>(event.value)))
-          keys_.push_back(*stroke);
+          keys_.Push(*stroke);
         break;
       case page::Event::kAlt:
         alt_ = event.value != 0;
         break;
     }
   }
-  // The pointer on the screen follows the moves that wait for no click.
-  int x = pointer_.view.x, y = pointer_.view.y;
-  if (pointer_events_.TakeMoves(x, y)) pointer_.MoveTo(x, y);
+  pointer_events_.Follow(pointer_);
   return news;
 }
 

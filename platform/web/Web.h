@@ -14,16 +14,17 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Compose.h"
+#include "platform/FrameTracker.h"
 #include "platform/IdleWaits.h"
+#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
-#include "platform/sdl/Sdl.h"
+#include "platform/TickClock.h"
 
 namespace platform::web {
 
@@ -82,8 +83,8 @@ class Machine final : public Display,
   // an event is waiting afterwards.
   bool Yield(int timeout_ms);
 
-  sdl::FrameTracker tracker_;
-  sdl::TickClock clock_;
+  FrameTracker tracker_;
+  TickClock clock_;
 
   int mode_ = 0;
   FrameBuffer frame_;
@@ -94,7 +95,7 @@ class Machine final : public Display,
 
   PointerState pointer_;
   PointerEvents pointer_events_;
-  std::deque<Keystroke> keys_;
+  KeystrokeQueue keys_;
   bool alt_ = false;
 };
 

@@ -102,4 +102,33 @@ TEST(PointerEvents, KeepsTheLatestWhenTheProgramDoesNotRead) {
   EXPECT_FALSE(events.Pending());
 }
 
+// The pointer the program sees follows the moves that wait for no click,
+// the reads move it to where their change happened, and dropping what the
+// program has not read leaves it where the mouse is; always inside its range.
+TEST(PointerEvents, ThePointerGoesWhereTheEventsLeaveItInsideItsRange) {
+  platform::PointerState pointer;
+  pointer.Reset(480);
+  pointer.SetHorizontalRange(0, 300);
+  PointerEvents events;
+  events.Move(400, 10);
+  events.Follow(pointer);
+  EXPECT_EQ(pointer.view.x, 300);
+  EXPECT_EQ(pointer.view.y, 10);
+
+  events.Change(20, 30, 1, true);
+  events.Move(40, 50);
+  events.Follow(pointer);
+  EXPECT_EQ(pointer.view.x, 300);  // the move waits for the press
+  EXPECT_EQ(events.Read(pointer), 1);
+  EXPECT_EQ(pointer.view.x, 20);
+  EXPECT_EQ(pointer.view.y, 30);
+
+  events.Change(60, 70, 1, false);
+  events.Move(500, 80);
+  events.Drop(pointer);
+  EXPECT_FALSE(events.Pending());
+  EXPECT_EQ(pointer.view.x, 300);
+  EXPECT_EQ(pointer.view.y, 80);
+}
+
 }  // namespace

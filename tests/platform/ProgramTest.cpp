@@ -468,8 +468,10 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
     }
   }
   ASSERT_TRUE(started) << window.Err();
-  EXPECT_TRUE(
-      WaitFor([&] { return Title(x_display, shown).find("waiting for the printer") != std::string::npos; }));
+  // The window's own title, with what it waits for after it.
+  EXPECT_TRUE(WaitFor([&] {
+    return Title(x_display, shown) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+  })) << Title(x_display, shown);
 
   RequestClose(x_display, shown);
   EXPECT_EQ(window.Wait(), 1);

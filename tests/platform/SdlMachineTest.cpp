@@ -158,7 +158,7 @@ TEST_F(SdlMachineTest, MouseThroughTheScaleWithEveryPressAndRelease) {
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_LEFT);
   PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_RIGHT);
   for (int want : {1, 3, 2, 0}) {
-    for (int read = 0; read < Machine::kReadsPerButtonState; ++read) {
+    for (int read = 0; read < platform::PointerEvents::kReadsPerButtonState; ++read) {
       m.Read(x, y, buttons);
       EXPECT_EQ(buttons, want) << "read " << read;
       EXPECT_EQ(x, 150);
@@ -279,6 +279,54 @@ TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {
   SDL_PushEvent(&quit);
   int x, y, buttons;
   EXPECT_THROW(m.Read(x, y, buttons), platform::QuitRequested);
+}
+
+// While the printer waits, the window's own title says so after half a
+// second and is restored when printing is done; a click and a key meanwhile
+// are not for the program, but the pointer still follows the mouse.
+TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
+  platform::sdl::Options options;
+  options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+  Machine m(options);
+  Start(m);
+  SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
+  const std::string own = SDL_GetWindowTitle(window);
+  const std::string waiting = own + " (waiting for the printer)";
+  // The host pointer's move to where Start put the program's comes first.
+  const auto warped = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < warped) m.Ticks();
+
+  PushMouse(m, SDL_MOUSEBUTTONDOWN, 300, 200, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEBUTTONUP, 300, 200, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEMOTION, 401, 301);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = m.WindowId();
+  key.key.keysym.sym = SDLK_TAB;
+  SDL_PushEvent(&key);
+  ASSERT_TRUE(m.ServeWhilePrinting(100));
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
+  ASSERT_TRUE(m.ServeWhilePrinting(600));
+  EXPECT_EQ(SDL_GetWindowTitle(window), waiting);
+  ASSERT_TRUE(m.ServeWhilePrinting(1200));
+  EXPECT_EQ(SDL_GetWindowTitle(window), waiting);
+  m.PrintingDone();
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
+
+  int x, y, buttons;
+  for (int read = 0; read < 2 * platform::PointerEvents::kReadsPerButtonState; ++read) {
+    m.Read(x, y, buttons);
+    EXPECT_EQ(buttons, 0) << "read " << read;
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+  }
+  platform::Keystroke stroke;
+  EXPECT_FALSE(m.NextKeystroke(stroke));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(m.ServeWhilePrinting(1500));
 }
 
 TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {

@@ -1,8 +1,11 @@
+#include "platform/TickClock.h"
+
+#include <algorithm>
 #include <ctime>
 
-#include "platform/sdl/Sdl.h"
+#include "platform/Platform.h"
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -48,4 +51,4 @@ int TickClock::MillisecondsToNextTick() const {
   return static_cast<int>(std::max<int64_t>(1, at - now));
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,9 +1,9 @@
+#include "platform/FrameTracker.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/Sdl.h"
-
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
   return runs;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform
