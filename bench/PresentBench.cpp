@@ -121,7 +121,9 @@ BENCHMARK(UnchangedFrame)->UseManualTime();
 // first frame.
 void UnchangedFrameThroughSdl(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  platform::sdl::Machine machine({1, false});
+  platform::sdl::Options options;
+  options.scale = 1;
+  platform::sdl::Machine machine(std::move(options));
   if (!machine.ProbeFlags()) {
     state.SkipWithError("no SDL video");
     return;

@@ -268,10 +268,12 @@ std::string FindOnPath(std::string_view program) {
   std::string_view directories = path && *path ? path : "/usr/bin:/bin";
   while (!directories.empty()) {
     const size_t colon = directories.find(':');
-    std::string directory(directories.substr(0, colon));
+    const std::string_view directory = directories.substr(0, colon);
     directories = colon == std::string_view::npos ? std::string_view() : directories.substr(colon + 1);
-    if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + std::string(program);
+    // An empty entry is the current directory.
+    std::string candidate(directory.empty() ? "." : directory);
+    candidate += '/';
+    candidate += program;
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
       return candidate;

@@ -29,8 +29,9 @@ std::string Reads(const std::vector<Input>& inputs, int reads) {
   std::string last;
   for (int i = 0; i < reads; ++i) {
     const int buttons = events.Read(x, y);
-    const std::string now =
-        "(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(buttons) + ")";
+    std::ostringstream state;
+    state << '(' << x << ',' << y << ',' << buttons << ')';
+    const std::string now = state.str();
     if (now != last && run) {
       out << run << "*" << last << " ";
       run = 0;
