@@ -67,15 +67,14 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
   }
 }
 
-// The printer target the command line names, waiting with `waiter` (null:
-// without serving a window).
-platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line, int standard_output,
-                                       platform::PrinterWaiter *waiter) {
+// The printer the command line names: its CUPS queue, else `target`;
+// waiting with `waiter` (null: without serving a window).
+platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line, const std::string &target,
+                                       int standard_output, platform::PrinterWaiter *waiter) {
   const platform::posix::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
                                                           standard_output};
   if (!command_line.queue.empty()) return platform::posix::PrinterTarget::Queue(command_line.queue, settings);
-  return platform::posix::PrinterTarget(
-      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")), settings);
+  return platform::posix::PrinterTarget(target, settings);
 }
 
 // Runs the program on a machine and returns its exit status.
@@ -133,12 +132,11 @@ int Main(int argc, char **argv) {
     std::cout << dmpsetup::VersionText(DMPSETUP_VERSION);
     return 0;
   }
+  const std::string target = dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER"));
   int standard_output = STDOUT_FILENO;
-  if (command_line.queue.empty() &&
-      dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER")) == "-")
-    standard_output = SetStandardOutputAside();
+  if (command_line.queue.empty() && target == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {
-    platform::posix::PrinterTarget printer = Printer(command_line, standard_output, nullptr);
+    platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, nullptr);
     return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
                                                                                               : kStatusError;
   }
@@ -153,7 +151,7 @@ int Main(int argc, char **argv) {
     options.icon_size = icon.size;
     options.icon = std::move(icon.argb);
     platform::sdl::Machine machine(std::move(options));
-    platform::posix::PrinterTarget printer = Printer(command_line, standard_output, &machine);
+    platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, &machine);
     const int status = Run(machine, printer, command_line, drives);
     if (!machine.DisplayFailure().empty())
       std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
@@ -170,7 +168,7 @@ int Main(int argc, char **argv) {
     options.sound_log = &sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  platform::posix::PrinterTarget printer = Printer(command_line, standard_output, nullptr);
+  platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, nullptr);
   return Run(machine, printer, command_line, drives);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Signals.h"
 #include "platform/sdl/Sdl.h"
@@ -33,7 +34,9 @@ int ButtonBit(uint8_t sdl_button) {
 
 // The termination signals are the program's own (they unwind the run);
 // SDL would turn them into a quiet quit request.
-Machine::Machine(Options options) : options_(options) { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+Machine::Machine(Options options) : options_(std::move(options)) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
 
 uint16_t Machine::ProbeFlags() {
   if (!display_) display_ = window_.Open(options_);
@@ -203,20 +206,18 @@ bool Machine::ServeWhilePrinting(int waited_ms) {
   keys_.Clear();
   pointer_events_.Drop(pointer_);
   if (quit_) return false;
-  SDL_Window* window = SDL_GetWindowFromID(window_.Id());
-  if (window && waited_ms >= kWaitingTitleAfterMs && !title_before_wait_) {
-    title_before_wait_ = SDL_GetWindowTitle(window);
-    SDL_SetWindowTitle(window, (*title_before_wait_ + kWaitingTitleSuffix).c_str());
+  if (waited_ms >= kWaitingTitleAfterMs && !waiting_title_) {
+    window_.SetTitle(options_.title + kWaitingTitleSuffix);
+    waiting_title_ = true;
   }
   PresentIfDue(false);
   return true;
 }
 
 void Machine::PrintingDone() {
-  if (!title_before_wait_) return;
-  if (SDL_Window* window = SDL_GetWindowFromID(window_.Id()))
-    SDL_SetWindowTitle(window, title_before_wait_->c_str());
-  title_before_wait_.reset();
+  if (!waiting_title_) return;
+  window_.SetTitle(options_.title);
+  waiting_title_ = false;
 }
 
 }  // namespace platform::sdl

@@ -147,6 +147,7 @@ class Window {
   bool IsOpen() const { return window_ != nullptr; }
   void Show(int screen_height);
   void Hide();
+  void SetTitle(const std::string& title);
   // The window changed size: the surface is fetched again for the next frame.
   void Resized() { surface_ = nullptr; }
   // Where the screen's pixels go. After a size change this fetches the
@@ -267,7 +268,7 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  std::optional<std::string> title_before_wait_;  // none: the title is the window's own
+  bool waiting_title_ = false;  // the title says the printer is waited for
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();

@@ -120,6 +120,10 @@ void Window::Show(int screen_height) {
 
 void Window::Hide() { SDL_HideWindow(window_); }
 
+void Window::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 std::optional<PixelTarget> Window::Target(bool& fresh) {
   if (!surface_) {
     surface_ = SDL_GetWindowSurface(window_);

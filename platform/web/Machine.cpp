@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/Keys.h"
 #include "platform/web/DomKeys.h"
 #include "platform/web/PageCalls.h"
@@ -12,13 +10,8 @@ namespace {
 // A program busy with news yields at least this often (about 60 a second).
 constexpr double kFrameMs = 16;
 
-// The canvas takes R, G, B, A in memory where the frame tracker writes
-// B, G, R, A: it converts through a palette with red and blue swapped.
-std::array<Rgb6, 16> CanvasPalette(const std::array<Rgb6, 16>& palette) {
-  std::array<Rgb6, 16> swapped;
-  std::transform(palette.begin(), palette.end(), swapped.begin(), [](Rgb6 c) { return Rgb6{c.b, c.g, c.r}; });
-  return swapped;
-}
+// The canvas's image data: R, G, B, A in memory, one pixel a screen pixel.
+constexpr PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000u};
 
 }  // namespace
 
@@ -35,8 +28,9 @@ void Machine::SetMode(int mode) {
 
 void Machine::ShowFrame() {
   if (mode_ == 0) return;
-  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), CanvasPalette(palette_), pointer_.view);
-  for (const RowSpan& run : runs) page::PutRows(tracker_.Pixels().data(), run.first, run.last);
+  const PixelTarget target{canvas_.data(), kScreenWidth, 1, 0, 0, Height(), kCanvasLayout};
+  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_.view, target);
+  for (const RowSpan& run : runs) page::PutRows(canvas_.data(), run.first, run.last);
 }
 
 // --- Input ------------------------------------------------------------------

@@ -84,6 +84,7 @@ class Machine final : public Display,
   bool Yield(int timeout_ms);
 
   FrameTracker tracker_;
+  std::vector<uint32_t> canvas_ = std::vector<uint32_t>(kScreenWidth * 480);
   TickClock clock_;
 
   int mode_ = 0;
