@@ -5,11 +5,12 @@
 #pragma once
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/HelperProcess.h"
 
 namespace platform_tests {
 
@@ -45,10 +46,7 @@ class Xvfb {
       setenv("DISPLAY", old_display_.c_str(), 1);
     else
       unsetenv("DISPLAY");
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) testing_support::StopProcess(pid_);
   }
 
   Xvfb(const Xvfb&) = delete;
