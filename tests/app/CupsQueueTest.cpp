@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,30 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
     EXPECT_EQ(result.err, c.line);
     EXPECT_TRUE(server.UnfinishedJobs(c.queue).empty()) << "a job was left in " << c.queue;
   }
+}
+
+TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  // The backend marks that the job has reached it, and stays.
+  const std::string started = server.directory() + "/out/started";
+  ASSERT_TRUE(server.AddBackend("marking", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ntouch \"${DEVICE_URI#marking:}\"\n"
+                                           "exec sleep 3600\n"));
+  ASSERT_TRUE(server.AddQueue("marking", "marking:" + started)) << server.Log();
+  ProgramRun run;
+  // The program runs in the background until the job is at the backend
+  // (10 s at most), then gets SIGTERM.
+  const std::filesystem::path wrapper = run.Path("wrapper.sh");
+  std::ofstream(wrapper) << "#!/bin/sh\n'" << run.program << "' \"$@\" & pid=$!\nn=0\n"
+                         << "while [ ! -e '" << started << "' ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n+1)); done\n"
+                         << "kill -TERM $pid\nwait $pid\n";
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  run.program = wrapper.string();
+  const RunResult result = Send(server, run, "marking", {"--printer-timeout", "0"});
+  EXPECT_EQ(result.status, 143) << result.err;
+  EXPECT_EQ(result.err,
+            "dmpsetup: a termination signal ended the wait for the CUPS queue 'marking'; job 1 was cancelled\n");
+  EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
 }
 
 TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHint) {
