@@ -73,7 +73,8 @@ class ProcessEnvironment final : public Environment {
 
 // Where the printer bytes go: a device or file path (appended to), "-" (a
 // descriptor, standard output by default), "|COMMAND" run through
-// /bin/sh -c, or a CUPS queue (lp -d NAME -o raw, run without a shell).
+// /bin/sh -c, or a CUPS queue (a raw job through libcups, followed until it
+// is completed, and cancelled when it is given up on).
 // Opened for each Write, which never waits past its deadline: devices and
 // FIFOs are opened and written without blocking, a command gets its bytes
 // through a pipe written the same way and is waited for with the same

@@ -28,6 +28,17 @@ int PrinterDeadline::ElapsedMs() const {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+int PrinterDeadline::LeftMs() const {
+  if (timeout_ms_ <= 0) return -1;
+  return std::max(0, timeout_ms_ - ElapsedMs());
+}
+
+void PrinterDeadline::Report(const std::string& what) {
+  if (what == reported_) return;
+  reported_ = what;
+  if (waiter_) waiter_->PrinterReports(what);
+}
+
 PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most_ms) {
   std::vector<pollfd> all(waits.begin(), waits.end());
   if (const int interruption = InterruptionDescriptor(); interruption >= 0)

@@ -1,6 +1,6 @@
-// What the printer targets share: the deadline of one write and the waits
-// under it, writing a non-blocking descriptor, and a printer command's
-// process.
+// What the printer targets share: how one attempt ended, the deadline of
+// one write and the waits under it, writing a non-blocking descriptor, and
+// a printer command's process.
 #pragma once
 
 #include <poll.h>
@@ -15,6 +15,26 @@
 #include "platform/Platform.h"
 
 namespace platform::posix {
+
+// How one attempt ended: the failure (0 for none) and, for a failure or
+// when the user gave up, the line that tells why; for a failure also the
+// short reason a window shows ("error 68: cannot open /dev/lp0: ...").
+struct Attempt {
+  int failure = 0;
+  std::string message;
+  bool abandoned = false;
+  std::string reason;
+};
+
+// "(error N, meaning; hint)" closes the line of a failure.
+Attempt Failed(int failure, const std::string& what, std::string_view hint = {});
+// "10 s", or "1500 ms" where the time is not whole seconds.
+std::string Seconds(int milliseconds);
+// `what` ends with the time it was given ("... within 10 s"); a device
+// gets the hint about paper and line.
+Attempt TimedOut(const std::string& what, bool device = false);
+// The user gave up on `target`; `ended` tells what was done about it.
+Attempt Abandoned(const std::string& target, std::string_view ended);
 
 // The time one write may take. Every wait under it also wakes for a
 // termination signal (and throws Interrupted), and, with a waiter, serves
@@ -32,12 +52,18 @@ class PrinterDeadline {
   // the user gave up (kAbandoned).
   Outcome Wait(std::span<pollfd> waits, int most_ms = -1);
   int TimeoutMs() const { return timeout_ms_; }
+  // Milliseconds left before the deadline; -1 without a deadline.
+  int LeftMs() const;
+  // Tells the waiter what the printer reports while it waits (empty:
+  // nothing); said again only when it changes.
+  void Report(const std::string& what);
 
  private:
   int ElapsedMs() const;
   int timeout_ms_;
   PrinterWaiter* waiter_;
   std::chrono::steady_clock::time_point start_;
+  std::string reported_;
 };
 
 struct WriteOutcome {
