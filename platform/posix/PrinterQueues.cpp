@@ -2,6 +2,7 @@
 // that a server that is not running costs no wait.
 #include <cups/cups.h>
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -10,8 +11,10 @@
 namespace platform::posix {
 namespace {
 
-constexpr int kConnectMs = 500;
-constexpr double kAnswerSeconds = 0.5;
+// The whole listing, from the connection to the last answer, ends within
+// this; libcups asks whether to go on waiting every kLookSeconds.
+constexpr auto kListingWithin = std::chrono::milliseconds(800);
+constexpr double kLookSeconds = 0.05;
 
 // What cupsd calls a queue without a driver: the bytes go through as sent.
 constexpr std::string_view kRawModel = "Local Raw Printer";
@@ -23,8 +26,26 @@ struct IppDelete {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 
-// Called when the server has not answered within kAnswerSeconds: give up.
-int GiveUp(http_t*, void*) { return 0; }
+using Clock = std::chrono::steady_clock;
+
+// Goes on waiting for the server's answer until the deadline.
+int BeforeDeadline(http_t*, void* deadline) { return Clock::now() < *static_cast<Clock::time_point*>(deadline); }
+
+// The server's answer to the request, or null. cupsDoRequest would first
+// wait a whole second for a "100 Continue" that a silent server never
+// sends; the request is posted here and its answer waited for until the
+// deadline.
+ipp_t* Ask(http_t* http, ipp_t* request, Clock::time_point deadline) {
+  httpClearFields(http);
+  httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  httpSetLength(http, ippLength(request));
+  if (httpPost(http, "/") != 0) return nullptr;
+  for (ipp_state_t state; (state = ippWrite(http, request)) != IPP_STATE_DATA;)
+    if (state == IPP_STATE_ERROR) return nullptr;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0 || !httpWait(http, static_cast<int>(left))) return nullptr;
+  return cupsGetResponse(http, "/");
+}
 
 std::string ServerName() {
   const std::string server = cupsServer();
@@ -35,25 +56,33 @@ std::string ServerName() {
 
 CupsQueues ListCupsQueues() {
   CupsQueues listing;
+  Clock::time_point deadline = Clock::now() + kListingWithin;
+  const int connect_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kListingWithin).count());
   const std::unique_ptr<http_t, HttpClose> http(
-      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr));
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_ms, nullptr));
   if (!http) {
     // libcups keeps no reason of its own here (it says "Host is down").
     listing.problem = "no CUPS server answers at " + ServerName();
     return listing;
   }
-  httpSetTimeout(http.get(), kAnswerSeconds, GiveUp, nullptr);
-  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  httpSetTimeout(http.get(), kLookSeconds, BeforeDeadline, &deadline);
+  const std::unique_ptr<ipp_t, IppDelete> request(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
   static const char* const kAttributes[] = {"printer-name", "printer-make-and-model", "device-uri",
                                             "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(http.get(), request, "/"));
+  const std::unique_ptr<ipp_t, IppDelete> response(Ask(http.get(), request.get(), deadline));
+  if (!response) {
+    listing.problem = "the CUPS server at " + ServerName() + " did not list its queues within " +
+                      std::to_string(kListingWithin.count()) + " ms";
+    return listing;
+  }
+  const ipp_status_t status = ippGetStatusCode(response.get());
   // A server without queues answers "not found".
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return listing;
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return listing;
+  if (status > IPP_STATUS_OK_CONFLICTING) {
     listing.problem = "the CUPS server at " + ServerName() + " did not list its queues (" +
-                      cupsLastErrorString() + ")";
+                      ippErrorString(status) + ")";
     return listing;
   }
   // The printers follow one another, each a group of attributes.
