@@ -18,7 +18,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   --printer TARGET   where the codes go: a device, a file (appended to),
                      |COMMAND to pipe them to, or - for standard output;
                      default $DMPSETUP_PRINTER, else /dev/lp0
-  --queue NAME       sends through the CUPS queue NAME (lp -d NAME -o raw)
+  --queue NAME       a raw job to the CUPS queue NAME, followed until printed
   --printer-timeout SECONDS  error 24 after that long (10; 0: no limit)
   --send             sends the codes without the dialog or a display, with
   --pitch 10|12|17   (default 10) and --quality draft|nlq (default draft)
