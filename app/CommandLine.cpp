@@ -20,7 +20,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
                      |COMMAND to pipe them to, or - for standard output;
                      default $DMPSETUP_PRINTER, else the saved printer,
                      else the one printer found here, else /dev/lp0
-  --queue NAME       sends through the CUPS queue NAME (lp -d NAME -o raw)
+  --queue NAME       a raw job to the CUPS queue NAME, followed until printed
   --list-printers    lists the printers found here, and where GO sends, why
   --save-printer TARGET  saves where GO sends: TARGET or queue:NAME; '' forgets
   --printer-timeout SECONDS  error 24 after that long (10; 0: no limit)
