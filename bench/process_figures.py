@@ -38,6 +38,8 @@ SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
 PEER_START_SECONDS = 3  # the DOS emulator's start, before its figures are taken
 PEER_IDLE_SECONDS = 5
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+LIST_QUEUES = 20  # raw queues on the private CUPS server that --list-printers lists
+PRINTER_RUNS = 21  # runs of each printer-choice figure, interleaved with their baselines
 
 
 def now_ns():
@@ -208,6 +210,79 @@ def headless_figures(program, scratch):
     }
 
 
+class PrivateCups:
+    """The tests' private cupsd with raw queues (bench/process/PrivateCups.cpp),
+    stopped when its standard input ends."""
+
+    def __init__(self, helper, queues):
+        self.command = [helper, str(queues)]
+
+    def __enter__(self):
+        self.process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.socket = self.process.stdout.readline().strip()
+        if not self.socket:
+            self.__exit__()
+            raise RuntimeError("the private CUPS server did not start: %s" % self.process.stderr.read())
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+def seconds_of(command, env):
+    run = Run(command, env).wait()
+    return (now_ns() - run.start) / 1e9, run.status
+
+
+def printer_figures(program, build_dir, scratch):
+    """--list-printers with LIST_QUEUES queues on a private CUPS server against
+    --help; the headless start to the waiting dialog with a saved printer
+    setting against the same target given with --printer."""
+    no_devices = os.path.join(scratch, "no-devices")
+    os.makedirs(no_devices, exist_ok=True)
+    listing, helps = [], []
+    with PrivateCups(os.path.join(build_dir, "bench", "private-cups"), LIST_QUEUES) as cups:
+        env = {"CUPS_SERVER": cups.socket, "DMPSETUP_DEVICE_ROOT": no_devices}
+        shown = subprocess.run([program, "--list-printers"], env=dict(os.environ, **env), capture_output=True,
+                               text=True, timeout=10).stdout
+        if shown.count("\nCUPS queue dmp") != LIST_QUEUES:
+            raise RuntimeError("--list-printers did not list the %d queues: %s" % (LIST_QUEUES, shown))
+        for _ in range(PRINTER_RUNS):
+            helps.append(seconds_of([program, "--help"], env)[0])
+            seconds, status = seconds_of([program, "--list-printers"], env)
+            if status != 0:
+                raise RuntimeError("--list-printers ended with status %d" % status)
+            listing.append(seconds)
+
+    script = os.path.join(scratch, "empty.txt")
+    open(script, "w").close()
+    saved_home, empty_home = os.path.join(scratch, "saved-config"), os.path.join(scratch, "empty-config")
+    os.makedirs(os.path.join(saved_home, "dmpsetup"), exist_ok=True)
+    os.makedirs(empty_home, exist_ok=True)
+    with open(os.path.join(saved_home, "dmpsetup", "dmpsetup.conf"), "w") as out:
+        out.write("# where GO sends\nprinter = %s\n" % os.devnull)
+    no_system = {"XDG_CONFIG_DIRS": os.path.join(scratch, "no-system-config")}
+    saved, given = [], []
+    for _ in range(PRINTER_RUNS):
+        for times, extra, home in ((saved, [], saved_home), (given, ["--printer", os.devnull], empty_home)):
+            seconds, status = seconds_of([program, "--headless", "--script", script] + extra,
+                                         dict(no_system, XDG_CONFIG_HOME=home))
+            if status != 3:
+                raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % status)
+            times.append(seconds)
+    return {
+        "list_printers_s": statistics.median(listing), "list_help_s": statistics.median(helps),
+        "list_queues": LIST_QUEUES, "saved_start_s": statistics.median(saved),
+        "given_start_s": statistics.median(given),
+    }
+
+
 def sdl_start_figures(program, bare, present_log, display):
     """Time to the first frame and CPU to waiting, of the dialog and the bare
     surface window."""
@@ -343,6 +418,7 @@ def measure(build_dir):
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
+        figures.update(printer_figures(program, build_dir, scratch))
         with Xvfb() as xvfb:
             figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
             figures.update(sdl_waiting_figures(program, present_log, xvfb.display))
