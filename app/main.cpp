@@ -77,6 +77,12 @@ platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line
   return platform::posix::PrinterTarget(target, settings);
 }
 
+// How the window's title names where GO sends.
+std::string PrinterShown(const dmpsetup::CommandLine &command_line, const std::string &target) {
+  if (!command_line.queue.empty()) return "CUPS queue " + command_line.queue;
+  return target == "-" ? "standard output" : target;
+}
+
 // Runs the program on a machine and returns its exit status.
 template <class Machine>
 int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
@@ -146,7 +152,7 @@ int Main(int argc, char **argv) {
     platform::sdl::Options options;
     options.scale = command_line.scale;
     options.fullscreen = command_line.fullscreen;
-    options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+    options.title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(command_line, target);
     dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
     options.icon_size = icon.size;
     options.icon = std::move(icon.argb);

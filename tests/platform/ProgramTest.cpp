@@ -391,7 +391,7 @@ TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
 
   // Task bars and window switchers show its title and the printer icon.
   EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown_window->id, "_NET_WM_NAME"),
-            "Your friend the TANDY DMP 440 - dmpsetup");
+            "Your friend the TANDY DMP 440 - dmpsetup - " + (window.dir.path() / "printer.bin").string());
   const dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
   std::vector<uint32_t> want{static_cast<uint32_t>(icon.size), static_cast<uint32_t>(icon.size)};
   want.insert(want.end(), icon.argb.begin(), icon.argb.end());
@@ -449,9 +449,8 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_NE(x_display, nullptr);
   testing_support::TempDir dir;
   const std::filesystem::path pid_file = dir.path() / "command.pid";
-  Program window(
-      {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
-      WithoutLeakCheck());
+  const std::string command = "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000";
+  Program window({"--printer", command, "--printer-timeout", "0"}, WithoutLeakCheck());
   const Window shown = WaitForShownWindow(x_display);
   ASSERT_NE(shown, 0u);
   // GO: (488, 184)-(560, 220) on the screen, twice the size in the window.
@@ -470,7 +469,8 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_TRUE(started) << window.Err();
   // The window's own title, with what it waits for after it.
   EXPECT_TRUE(WaitFor([&] {
-    return Title(x_display, shown) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+    return Title(x_display, shown) ==
+           "Your friend the TANDY DMP 440 - dmpsetup - " + command + " (waiting for the printer)";
   })) << Title(x_display, shown);
 
   RequestClose(x_display, shown);
