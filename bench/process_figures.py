@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
-same run: start-up headless and under SDL, CPU while the dialog waits, a key
+same run: start-up headless and under SDL, `--list-printers` with 20 queues on
+a private CUPS server, CPU while the dialog waits, a key
 press to its changed frame on the screen, and peak memory; and Debian's DOS
 emulator at its prompt as a peer, where it is installed.
 
@@ -208,6 +209,47 @@ def headless_figures(program, scratch):
     }
 
 
+class PrivateCups:
+    """A CUPS server of its own (bench/process/private-cups) with `queues`
+    raw queues, on a socket of its own; stopped when its input closes."""
+
+    def __init__(self, helper, queues):
+        self.command = [helper, str(queues)]
+
+    def __enter__(self):
+        self.process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.socket = self.process.stdout.readline().strip()
+        if not self.socket:
+            self.__exit__()
+            raise RuntimeError("the private CUPS server did not start: %s" % self.process.stderr.read())
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def list_printers_figures(program, helper):
+    """--list-printers against --help, with 20 queues on a private CUPS
+    server; None where the program cannot list the printers."""
+    with PrivateCups(helper, 20) as cups:
+        env = {"CUPS_SERVER": cups.socket}
+        lists, helps = [], []
+        for _ in range(STARTS):
+            run = Run([program, "--help"], env=env).wait()
+            helps.append((now_ns() - run.start) / 1e9)
+            run = Run([program, "--list-printers"], env=env).wait()
+            lists.append((now_ns() - run.start) / 1e9)
+            if run.status != 0:
+                return {"list_printers_s": None, "list_help_s": None}
+    return {"list_printers_s": statistics.median(lists), "list_help_s": statistics.median(helps)}
+
+
 def sdl_start_figures(program, bare, present_log, display):
     """Time to the first frame and CPU to waiting, of the dialog and the bare
     surface window."""
@@ -341,8 +383,10 @@ def measure(build_dir):
     program = os.path.join(build_dir, "app", "dmpsetup")
     bare = os.path.join(build_dir, "bench", "bare-window")
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
+    cups = os.path.join(build_dir, "bench", "private-cups")
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
+        figures.update(list_printers_figures(program, cups))
         with Xvfb() as xvfb:
             figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
             figures.update(sdl_waiting_figures(program, present_log, xvfb.display))

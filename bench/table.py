@@ -120,6 +120,14 @@ def process_rows(table, p):
     table.add("start to the dialog drawn and waiting, headless", "the same binary with `--help`",
               "under 20 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
                   extra * 1e3, p["headless_start_s"] * 1e3, p["help_s"] * 1e3), extra < 0.020)
+    if p["list_printers_s"] is None:
+        table.add("`--list-printers` with 20 CUPS queues", "the same binary with `--help`",
+                  "at most 50 ms more", "not measured: --list-printers did not end with status 0", False)
+    else:
+        extra = p["list_printers_s"] - p["list_help_s"]
+        table.add("`--list-printers` with 20 queues on a private CUPS server", "the same binary with `--help`",
+                  "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
+                      extra * 1e3, p["list_printers_s"] * 1e3, p["list_help_s"] * 1e3), extra <= 0.050)
     extra = p["sdl_start_s"] - p["bare_start_s"]
     table.add("start to the dialog's first presented frame, SDL under Xvfb",
               "a bare SDL window whose surface is shown once", "under 50 ms more",
