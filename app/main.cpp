@@ -131,6 +131,12 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
   return 0;
 }
 
+// How the window's title names where GO sends.
+std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
+  if (!choice.queue.empty()) return "CUPS queue " + choice.queue;
+  return choice.printer == "-" ? "standard output" : choice.printer;
+}
+
 // Runs the program on a machine and returns its exit status.
 template <class Machine>
 int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
@@ -202,7 +208,7 @@ int Main(int argc, char **argv) {
     platform::sdl::Options options;
     options.scale = command_line.scale;
     options.fullscreen = command_line.fullscreen;
-    options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+    options.title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
     dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
     options.icon_size = icon.size;
     options.icon = std::move(icon.argb);

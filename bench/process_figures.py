@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
-same run: start-up headless and under SDL, CPU while the dialog waits, a key
-press to its changed frame on the screen, and peak memory; and Debian's DOS
-emulator at its prompt as a peer, where it is installed.
+same run: start-up headless and under SDL, `--list-printers` with 20 queues on
+a private CUPS server, the start with a saved printer setting, CPU while the
+dialog waits, a key press to its changed frame on the screen, and peak memory;
+and Debian's DOS emulator at its prompt as a peer, where it is installed.
 
 SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
 1280 x 960 at scale 2, the default on such a screen). Frames are observed

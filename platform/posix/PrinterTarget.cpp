@@ -138,19 +138,21 @@ bool ReportsOutOfPaper(int fd) {
   return ioctl(fd, LPGETSTATUS, &status) == 0 && (status & LP_POUTPA) != 0;
 }
 
-// The end of a write to a descriptor, as the user reads it.
+// The end of a write to a descriptor, as the user reads it; `problem` is
+// what the printer port reported when the write did not go through.
 Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t size, bool device,
-              const PrinterDeadline& deadline) {
+              const PrinterDeadline& deadline, const std::string& problem = {}) {
+  const std::string reported = problem.empty() ? "" : "; the printer reports: " + problem;
   switch (outcome.kind) {
     case WriteOutcome::Kind::kWritten:
     case WriteOutcome::Kind::kReaderEnded:
       return {};
     case WriteOutcome::Kind::kFailed:
       return Failed(FailureOf(outcome.error, device),
-                    "cannot write to " + target + ": " + std::strerror(outcome.error));
+                    "cannot write to " + target + ": " + std::strerror(outcome.error) + reported);
     case WriteOutcome::Kind::kTimedOut:
       return TimedOut(target + " took " + std::to_string(outcome.written) + " of " + std::to_string(size) +
-                          " bytes within " + Seconds(deadline.TimeoutMs()),
+                          " bytes within " + Seconds(deadline.TimeoutMs()) + reported,
                       device);
     case WriteOutcome::Kind::kAbandoned:
       break;
@@ -198,7 +200,9 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
   if (device && ReportsOutOfPaper(fd.get())) {
     attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
   } else {
-    attempt = Judge(WriteUnderDeadline(fd.get(), bytes, deadline), path, bytes.size(), device, deadline);
+    const WriteOutcome outcome = WriteUnderDeadline(fd.get(), bytes, deadline, -1, device);
+    const bool held = outcome.kind == WriteOutcome::Kind::kFailed || outcome.kind == WriteOutcome::Kind::kTimedOut;
+    attempt = Judge(outcome, path, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
   }
   // Linux releases the descriptor even when close is interrupted.
   if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)

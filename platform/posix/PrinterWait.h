@@ -36,6 +36,14 @@ Attempt TimedOut(const std::string& what, bool device = false);
 // The user gave up on `target`; `ended` tells what was done about it.
 Attempt Abandoned(const std::string& target, std::string_view ended);
 
+// What a printer port's status lines (LPGETSTATUS) say is wrong: "out of
+// paper", "off line", "printer error" (joined with ", "), empty when
+// nothing is.
+std::string PortStatusProblem(int status);
+// The problem the printer port on `fd` reports; empty when it reports none
+// or the device is no printer port.
+std::string PortProblem(int fd);
+
 // The time one write may take. Every wait under it also wakes for a
 // termination signal (and throws Interrupted), and, with a waiter, serves
 // the machine every few milliseconds.
@@ -75,9 +83,10 @@ struct WriteOutcome {
 
 // Writes every byte to a non-blocking descriptor, waiting for room under
 // the deadline; `ended` (-1: none) is a descriptor that becomes readable
-// when the reader has gone away (a command's pidfd).
+// when the reader has gone away (a command's pidfd). For a printer port,
+// what it reports while the write waits is told to the deadline's waiter.
 WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
-                                int ended = -1);
+                                int ended = -1, bool port = false);
 
 // A command that reads the printer bytes on its standard input: argv[0] is
 // the program's path. It runs in a process group of its own, gets SIGTERM

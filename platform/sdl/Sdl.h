@@ -232,10 +232,14 @@ class Machine final : public Display,
   void Clear() override {}
 
   // While the printer waits: the window is repainted and its close button
-  // heard; after half a second the title says that the program waits.
-  // Input meanwhile is not for the program and is dropped.
+  // and Esc heard; after half a second the title says that the program
+  // waits, and for what the printer reports, and the pointer is an
+  // hourglass. Input meanwhile is not for the program and is dropped. A
+  // failure's reason stays in the title while the report is shown.
   bool ServeWhilePrinting(int waited_ms) override;
+  void PrinterReports(std::string_view what) override;
   void PrintingDone() override;
+  void PrintingFailed(std::string_view reason) override;
 
   // The screen the user saw last: as it was just before the display
   // returned to text mode, or the screen now while a graphics mode is set;
@@ -259,6 +263,9 @@ class Machine final : public Display,
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
+  void ShowWaitingTitle();
+  // The pointer as composed: the kernel's, or the hourglass while waiting.
+  PointerView ShownPointer() const;
 
   Options options_;
   Window window_;
@@ -268,7 +275,8 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  bool waiting_title_ = false;  // the title says the printer is waited for
+  bool waiting_shown_ = false;  // the title and pointer say the printer is waited for
+  std::string printer_report_;
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();

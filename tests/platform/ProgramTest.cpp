@@ -24,6 +24,7 @@
 #include "tests/platform/PngReading.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/TestKernel.h"
 
 // Last: Xlib defines macros (Status, Bool, None) that other headers may use.
@@ -64,7 +65,8 @@ class Program {
     }
     // The run's own printer file unless the test names a target.
     std::vector<std::string> words{DMPSETUP_EXECUTABLE};
-    if (std::ranges::find(arguments, "--printer") == arguments.end())
+    if (std::ranges::find(arguments, "--printer") == arguments.end() &&
+        std::ranges::find(arguments, "--queue") == arguments.end())
       words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
@@ -309,6 +311,20 @@ bool Click(Display* x_display, int x, int y) {
   return done;
 }
 
+// A press and release of Esc through the XTest extension; false without it.
+bool PressEsc(Display* x_display) {
+  static void* const xtest = dlopen("libXtst.so.6", RTLD_NOW);
+  if (!xtest) return false;
+  using Key = int (*)(Display*, unsigned, int, unsigned long);
+  const auto key = reinterpret_cast<Key>(dlsym(xtest, "XTestFakeKeyEvent"));
+  if (!key) return false;
+  const unsigned code = XKeysymToKeycode(x_display, XStringToKeysym("Escape"));
+  key(x_display, code, 1, 0);
+  key(x_display, code, 0, 0);
+  XSync(x_display, False);
+  return true;
+}
+
 // Under the leak checker, SDL video's system libraries keep blocks to the
 // end of the process (see the window tests); the program's own status counts.
 std::map<std::string, std::optional<std::string>> WithoutLeakCheck() {
@@ -391,7 +407,7 @@ TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
 
   // Task bars and window switchers show its title and the printer icon.
   EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown_window->id, "_NET_WM_NAME"),
-            "Your friend the TANDY DMP 440 - dmpsetup");
+            "Your friend the TANDY DMP 440 - dmpsetup - " + (window.dir.path() / "printer.bin").string());
   const dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
   std::vector<uint32_t> want{static_cast<uint32_t>(icon.size), static_cast<uint32_t>(icon.size)};
   want.insert(want.end(), icon.argb.begin(), icon.argb.end());
@@ -449,9 +465,8 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_NE(x_display, nullptr);
   testing_support::TempDir dir;
   const std::filesystem::path pid_file = dir.path() / "command.pid";
-  Program window(
-      {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
-      WithoutLeakCheck());
+  const std::string command = "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000";
+  Program window({"--printer", command, "--printer-timeout", "0"}, WithoutLeakCheck());
   const Window shown = WaitForShownWindow(x_display);
   ASSERT_NE(shown, 0u);
   // GO: (488, 184)-(560, 220) on the screen, twice the size in the window.
@@ -470,7 +485,8 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_TRUE(started) << window.Err();
   // The window's own title, with what it waits for after it.
   EXPECT_TRUE(WaitFor([&] {
-    return Title(x_display, shown) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+    return Title(x_display, shown) ==
+           "Your friend the TANDY DMP 440 - dmpsetup - " + command + " (waiting for the printer)";
   })) << Title(x_display, shown);
 
   RequestClose(x_display, shown);
@@ -478,6 +494,83 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   EXPECT_NE(window.Err().find("dmpsetup: gave up on the printer command"), std::string::npos) << window.Err();
   EXPECT_EQ(window.Out(), "");
   EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
+  XCloseDisplay(x_display);
+}
+
+// A CUPS queue whose printer is out of paper and never takes the job: the
+// title names the queue from the start and, while the program waits, what
+// CUPS reports, with the hourglass as the pointer; the failure's reason is
+// in the title while the report is shown; Esc during the wait gives up on
+// the printer as closing the window does. Every job is cancelled.
+TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  testing_support::CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(server.AddBackend("nopaper", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'STATE: +media-empty' >&2\n"
+                                           "echo 'INFO: Out of paper' >&2\nexec sleep 3600\n"));
+  ASSERT_TRUE(server.AddQueue("nopaper", "nopaper:/printer")) << server.Log();
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - CUPS queue nopaper";
+  auto environment = WithoutLeakCheck();
+  environment["CUPS_SERVER"] = server.server();
+
+  // GO until the job is there: a click before the dialog is drawn falls on
+  // the desk-top. The screen is shown twice its size.
+  const auto press_go = [&](const platform_tests::ShownWindow& placed) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!Click(x_display, placed.x + 2 * 524, placed.y + 2 * 202)) return false;
+      for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!server.UnfinishedJobs("nopaper").empty()) return true;
+      }
+    }
+    return false;
+  };
+  {
+    Program window({"--queue", "nopaper", "--printer-timeout", "3"}, environment);
+    const Window shown = WaitForShownWindow(x_display);
+    ASSERT_NE(shown, 0u);
+    EXPECT_EQ(Title(x_display, shown), own);
+    const auto placed = platform_tests::FindShownWindow(xvfb.display());
+    ASSERT_TRUE(placed);
+    if (!press_go(*placed)) GTEST_SKIP() << "no XTest library, or GO never reached CUPS: " << window.Err();
+    EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == own + " (waiting for the printer: media-empty)"; }))
+        << Title(x_display, shown);
+    // The hourglass round the pointer's hot spot at GO (524, 202): its top
+    // bar black from (518, 195), 14 pixels; white below it.
+    const platform_tests::ScreenArea area =
+        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 518, placed->y + 2 * 195, 2 * 14, 2 * 2);
+    ASSERT_EQ(area.colours.size(), 2u * 14 * 2 * 2);
+    for (int x = 0; x < 2 * 14; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
+    for (int x = 2; x < 2 * 13; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
+
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) ==
+             own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (media-empty; \"Out of paper\") "
+                   "within 3 s; job 1 was cancelled";
+    })) << Title(x_display, shown);
+    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+    RequestClose(x_display, shown);
+    EXPECT_NE(window.Wait(), -1);
+  }
+  {
+    Program window({"--queue", "nopaper", "--printer-timeout", "0"}, environment);
+    const Window shown = WaitForShownWindow(x_display);
+    ASSERT_NE(shown, 0u);
+    const auto placed = platform_tests::FindShownWindow(xvfb.display());
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(press_go(*placed)) << window.Err();
+    EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == own + " (waiting for the printer: media-empty)"; }))
+        << Title(x_display, shown);
+    ASSERT_TRUE(PressEsc(x_display));
+    EXPECT_EQ(window.Wait(), 1);
+    EXPECT_EQ(window.Err(),
+              "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; "
+              "nothing more was sent; job 2 was cancelled\n");
+    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+  }
   XCloseDisplay(x_display);
 }
 
