@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/PrinterChoice.h"
+#include "platform/QuotedName.h"
 
 namespace dmpsetup {
 namespace {
@@ -74,20 +75,22 @@ std::string_view KindName(PrinterKind kind) {
   return "CUPS queue";
 }
 
+using platform::Quoted;
+
 std::string DeviceLine(const PrinterCandidate& device) {
-  std::string line = std::string(KindName(device.kind)) + " " + device.name + ": ";
+  std::string line = std::string(KindName(device.kind)) + " " + Quoted(device.name) + ": ";
   if (device.writable)
     line += "writable";
   else if (!device.group.empty())
-    line += "not writable by this user: join the group " + device.group;
+    line += "not writable by this user: join the group " + Quoted(device.group);
   else
     line += "not writable by this user, nor by its group";
-  if (!device.identification.empty()) line += "; IEEE 1284 ID " + device.identification;
+  if (!device.identification.empty()) line += "; IEEE 1284 ID " + Quoted(device.identification);
   return line;
 }
 
 std::string QueueLine(const PrinterCandidate& queue) {
-  std::string line = std::string(KindName(queue.kind)) + " " + queue.name + ": ";
+  std::string line = std::string(KindName(queue.kind)) + " " + Quoted(queue.name) + ": ";
   line += queue.accepting ? "accepts jobs" : "rejects jobs";
   if (RawLocalQueue(queue))
     line += ", raw, to a printer port of this machine";
@@ -95,14 +98,16 @@ std::string QueueLine(const PrinterCandidate& queue) {
     line += ", through a driver: never chosen on its own";
   else
     line += ", raw, to no printer port of this machine: never chosen on its own";
-  line += "; make and model " + (queue.identification.empty() ? "unknown" : queue.identification);
-  line += "; device " + (queue.device_uri.empty() ? "unknown" : queue.device_uri);
+  line += "; make and model " + (queue.identification.empty() ? "unknown" : Quoted(queue.identification));
+  line += "; device " + (queue.device_uri.empty() ? "unknown" : Quoted(queue.device_uri));
   return line;
 }
 
 }  // namespace
 
-std::string PrinterChoice::Shown() const { return queue.empty() ? printer : "the CUPS queue " + queue; }
+std::string PrinterChoice::Shown() const {
+  return queue.empty() ? Quoted(printer) : "the CUPS queue " + Quoted(queue);
+}
 
 PrinterChoice TargetOfSetting(const std::string& value) {
   if (value.starts_with(kQueuePrefix)) return {{}, value.substr(kQueuePrefix.size()), {}};
@@ -141,7 +146,7 @@ PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSource
   if (sources.saved) {
     if (const std::optional<SavedPrinter> saved = sources.saved()) {
       PrinterChoice choice = TargetOfSetting(saved->value);
-      choice.reason = "saved in " + saved->file.string();
+      choice.reason = "saved in " + platform::Quoted(saved->file.string());
       return choice;
     }
   }

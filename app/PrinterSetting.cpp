@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/PrinterChoice.h"
+#include "platform/QuotedName.h"
 
 namespace dmpsetup {
 namespace {
@@ -47,10 +48,10 @@ std::optional<std::string> ReadSetting(const fs::path& file) {
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) throw Malformed{number, "expected printer = TARGET"};
     const std::string_view key = Trimmed(line.substr(0, equals));
-    if (key != kKey) throw Malformed{number, "unknown setting '" + std::string(key) + "'"};
+    if (key != kKey) throw Malformed{number, "unknown setting " + platform::Quoted(key)};
     const std::string_view setting = Trimmed(line.substr(equals + 1));
     if (const std::string problem = SettingValueProblem(setting); !problem.empty())
-      throw Malformed{number, "printer = " + std::string(setting) + ": " + problem};
+      throw Malformed{number, "printer = " + platform::Quoted(setting) + ": " + problem};
     value = std::string(setting);
   }
   if (in.bad()) throw Malformed{0, std::strerror(errno)};
@@ -63,7 +64,8 @@ void MakeDirectories(const fs::path& directory) {
   if (directory.empty() || fs::is_directory(directory, error)) return;
   MakeDirectories(directory.parent_path());
   if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-    throw SettingError("cannot make the directory " + directory.string() + ": " + std::strerror(errno));
+    throw SettingError("cannot make the directory " + platform::Quoted(directory.string()) + ": " +
+                       std::strerror(errno));
 }
 
 // Every byte of `text` to `fd`; false with errno on a failure.
@@ -107,7 +109,7 @@ std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<fs::path>& files,
     try {
       if (std::optional<std::string> value = ReadSetting(file)) saved = SavedPrinter{std::move(*value), file};
     } catch (const Malformed& malformed) {
-      complaints << "dmpsetup: " << file.string();
+      complaints << "dmpsetup: " << platform::Quoted(file.string());
       if (malformed.line > 0) complaints << ":" << malformed.line;
       complaints << ": " << malformed.why << "; the file is left out\n";
     }
@@ -119,16 +121,16 @@ void SavePrinter(const fs::path& file, const std::string& value) {
   if (file.empty()) throw SettingError("no place for the setting file: neither XDG_CONFIG_HOME nor HOME is set");
   if (value.empty()) {
     if (unlink(file.c_str()) != 0 && errno != ENOENT)
-      throw SettingError("cannot remove " + file.string() + ": " + std::strerror(errno));
+      throw SettingError("cannot remove " + platform::Quoted(file.string()) + ": " + std::strerror(errno));
     return;
   }
   if (const std::string problem = SettingValueProblem(value); !problem.empty())
-    throw SettingError("cannot save " + value + ": " + problem);
+    throw SettingError("cannot save " + platform::Quoted(value) + ": " + problem);
   const fs::path directory = file.parent_path();
   MakeDirectories(directory);
   std::string temporary = (directory / ".dmpsetup.conf.XXXXXX").string();
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw SettingError("cannot write in " + directory.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw SettingError("cannot write in " + platform::Quoted(directory.string()) + ": " + std::strerror(errno));
   const std::string text =
       "# Where dmpsetup sends the printer codes, saved by dmpsetup --save-printer.\n" + std::string(kKey) +
       " = " + value + "\n";
@@ -137,7 +139,7 @@ void SavePrinter(const fs::path& file, const std::string& value) {
   if (close(fd) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
     const int reason = written ? errno : error;
     unlink(temporary.c_str());
-    throw SettingError("cannot write " + file.string() + ": " + std::strerror(reason));
+    throw SettingError("cannot write " + platform::Quoted(file.string()) + ": " + std::strerror(reason));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
+#include "platform/QuotedName.h"
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
@@ -115,7 +116,7 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
 int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
   const std::string value = dmpsetup::AsSetting(*command_line.save_printer);
   if (const std::string problem = dmpsetup::SettingValueProblem(value); !value.empty() && !problem.empty())
-    throw dmpsetup::UsageError("--save-printer " + value + ": " + problem);
+    throw dmpsetup::UsageError("--save-printer " + platform::Quoted(value) + ": " + problem);
   const std::filesystem::path file = UserSettingFile();
   try {
     dmpsetup::SavePrinter(file, value);
@@ -123,9 +124,10 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
     throw Refusal{error.what(), kStatusError};
   }
   if (value.empty())
-    std::cout << "The saved printer is forgotten: " << file.string() << " is removed.\n";
+    std::cout << "The saved printer is forgotten: " << platform::Quoted(file.string()) << " is removed.\n";
   else
-    std::cout << "Saved printer = " << value << " in " << file.string() << ".\n";
+    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << platform::Quoted(file.string())
+              << ".\n";
   const dmpsetup::PrinterChoice now = dmpsetup::ChoosePrinter({}, PrinterSourcesHere());
   std::cout << "GO sends to " << now.Shown() << ": " << now.reason << "\n";
   return 0;

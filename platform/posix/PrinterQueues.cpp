@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/QuotedName.h"
 #include "platform/posix/PrinterDiscovery.h"
 
 namespace platform::posix {
@@ -49,7 +50,7 @@ ipp_t* Ask(http_t* http, ipp_t* request, Clock::time_point deadline) {
 
 std::string ServerName() {
   const std::string server = cupsServer();
-  return server.starts_with('/') ? server : server + ":" + std::to_string(ippPort());
+  return platform::Quoted(server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
 }
 
 }  // namespace

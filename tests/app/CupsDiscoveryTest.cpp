@@ -107,12 +107,12 @@ TEST(CupsDiscovery, TheRawQueueToAUsbPrinterAndNeverTheDriversQueue) {
   const std::string capture = server.directory() + "/out/file.prn";
   EXPECT_EQ(result.out,
             "no USB printer device and no parallel printer port on this machine\n"
-            "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model Local Raw "
-            "Printer; device usb://TANDY/DMP%20440\n"
+            "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
+            "Printer'; device usb://TANDY/DMP%20440\n"
             "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
-            "and model Local Raw Printer; device capture:" + capture + "\n"
-            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model Test Laser "
-            "PS; device usb://Test/Laser\n"
+            "and model 'Local Raw Printer'; device capture:" + capture + "\n"
+            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test Laser "
+            "PS'; device usb://Test/Laser\n"
             "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
 
   // GO sends there, byte for byte.

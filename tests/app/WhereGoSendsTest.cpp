@@ -53,7 +53,7 @@ TEST(WhereGoSends, ListsThePrintersAndNoServerIsALine) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             "USB device " + run.Root("dev/usb/lp0").string() + ": writable\n" + "USB device " +
-                run.Root("dev/usb/lp1").string() + ": writable; IEEE 1284 ID MFG:TANDY;MDL:DMP 440;\n" +
+                run.Root("dev/usb/lp1").string() + ": writable; IEEE 1284 ID 'MFG:TANDY;MDL:DMP 440;'\n" +
                 "no CUPS server answers at " + run.Path("no-cups-server.sock").string() +
                 ": no CUPS queues listed\n"
                 "GO sends to /dev/lp0: the default: no single printer was found (2 USB printer devices, 0 "

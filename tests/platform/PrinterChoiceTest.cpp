@@ -170,12 +170,20 @@ TEST(PrinterChoice, TheListingNamesEveryCandidateAndTheChoice) {
   const std::string listing = dmpsetup::PrinterListing(
       {usb, port, closed}, cups, {"/dev/usb/lp0", "", "the only USB printer device"});
   EXPECT_EQ(listing,
-            "USB device /dev/usb/lp0: writable; IEEE 1284 ID MFG:TANDY;CMD:EPSON;MDL:DMP 440;\n"
+            "USB device /dev/usb/lp0: writable; IEEE 1284 ID 'MFG:TANDY;CMD:EPSON;MDL:DMP 440;'\n"
             "parallel port /dev/lp0: not writable by this user: join the group lp\n"
             "parallel port /dev/lp1: not writable by this user, nor by its group\n"
-            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model HP "
-            "LaserJet 4; device usb://HP/LaserJet%204\n"
+            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'HP "
+            "LaserJet 4'; device usb://HP/LaserJet%204\n"
             "GO sends to /dev/usb/lp0: the only USB printer device\n");
+
+  // Names from outside are quoted: a line stays one line.
+  PrinterCandidate odd = Queue("dmp\nGO sends to /dev/null", "Local Raw Printer", "usb://X/\x1b[2J");
+  EXPECT_EQ(dmpsetup::PrinterListing({}, {{odd}, {}}, {"", odd.name, "the only raw CUPS queue"}),
+            "no USB printer device and no parallel printer port on this machine\n"
+            "CUPS queue 'dmp'$'\\n''GO sends to /dev/null': accepts jobs, raw, to a printer port of this machine; "
+            "make and model 'Local Raw Printer'; device 'usb://X/'$'\\033''[2J'\n"
+            "GO sends to the CUPS queue 'dmp'$'\\n''GO sends to /dev/null': the only raw CUPS queue\n");
 
   const std::string empty = dmpsetup::PrinterListing(
       {}, {{}, "no CUPS server answers at /run/cups/cups.sock"}, {"/dev/lp0", "", "the default: ..."});

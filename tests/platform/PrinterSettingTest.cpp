@@ -96,14 +96,16 @@ TEST(PrinterSetting, AMalformedFileIsOneLineAndLeftOut) {
     std::string complaint;  // after "dmpsetup: FILE"
   } cases[] = {
       {"unknown key", "# mine\n\ncolour = red\nprinter = /dev/usb/lp1\n", 0644,
-       ":3: unknown setting 'colour'; the file is left out\n"},
+       ":3: unknown setting colour; the file is left out\n"},
+      {"a key with a control character", "\x1b[2J = x\n", 0644,
+       ":1: unknown setting $'\\033''[2J'; the file is left out\n"},
       {"no equals sign", "printer /dev/usb/lp1\n", 0644, ":1: expected printer = TARGET; the file is left out\n"},
       {"a relative path", "printer = /dev/usb/lp1\nprinter = lp1\n", 0644,
        ":2: printer = lp1: a path must be absolute (a device such as /dev/usb/lp0, or a file); the file is left "
        "out\n"},
       {"a queue name with a space", "printer = queue:a b\n", 0644,
-       ":1: printer = queue:a b: a CUPS queue's name has no space, '/' or '#'; the file is left out\n"},
-      {"an empty value", "printer =\n", 0644, ":1: printer = : the value is empty; the file is left out\n"},
+       ":1: printer = 'queue:a b': a CUPS queue's name has no space, '/' or '#'; the file is left out\n"},
+      {"an empty value", "printer =\n", 0644, ":1: printer = '': the value is empty; the file is left out\n"},
       {"a directory", "", 0755, ": a directory, not a file; the file is left out\n"},
       {"unreadable", "printer = /dev/usb/lp1\n", 0, ": Permission denied; the file is left out\n"},
   };
