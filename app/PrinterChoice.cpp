@@ -8,6 +8,7 @@
 namespace dmpsetup {
 namespace {
 
+using platform::Quoted;
 using platform::posix::CupsQueues;
 using platform::posix::PrinterCandidate;
 using platform::posix::PrinterKind;
@@ -74,8 +75,6 @@ std::string_view KindName(PrinterKind kind) {
   }
   return "CUPS queue";
 }
-
-using platform::Quoted;
 
 std::string DeviceLine(const PrinterCandidate& device) {
   std::string line = std::string(KindName(device.kind)) + " " + Quoted(device.name) + ": ";
@@ -146,7 +145,7 @@ PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSource
   if (sources.saved) {
     if (const std::optional<SavedPrinter> saved = sources.saved()) {
       PrinterChoice choice = TargetOfSetting(saved->value);
-      choice.reason = "saved in " + platform::Quoted(saved->file.string());
+      choice.reason = "saved in " + Quoted(saved->file.string());
       return choice;
     }
   }
