@@ -89,7 +89,6 @@ CupsQueues ListCupsQueues() {
   // The printers follow one another, each a group of attributes.
   PrinterCandidate queue{.kind = PrinterKind::kCupsQueue};
   const auto add_queue = [&] {
-    queue.writable = queue.accepting;
     queue.raw = queue.identification == kRawModel;
     queue.local_port = queue.device_uri.starts_with("usb:") || queue.device_uri.starts_with("parallel:");
     if (!queue.name.empty()) listing.queues.push_back(std::move(queue));
