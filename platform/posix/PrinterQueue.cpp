@@ -35,8 +35,8 @@ constexpr const char* kServerHint = "is the CUPS server (cupsd) running? CUPS_SE
 // Never a prompt on the terminal: a server that asks for a password refuses.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// What CUPS accepts as a queue name; anything else is no queue of its
-// (and never part of a request's path).
+// What CUPS accepts as a queue name; anything else is no queue of its, and
+// never becomes part of a request's path.
 bool IsQueueName(std::string_view name) {
   if (name.empty() || name.size() > 127) return false;
   return std::ranges::none_of(name, [](char c) {
@@ -222,6 +222,8 @@ QueueState QueueJob::Queue() {
   return queue;
 }
 
+// A job the server no longer knows has left the queue done: a server that
+// keeps no job history forgets a job once it is completed.
 int QueueJob::JobState() {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job_);
@@ -229,7 +231,7 @@ int QueueJob::JobState() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
   ipp_t* response = Request(request);
-  int state = 0;
+  int state = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? IPP_JSTATE_COMPLETED : 0;
   if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(found, 0);
   ippDelete(response);
   return state;
@@ -261,7 +263,7 @@ Attempt QueueJob::Missing() {
 Attempt QueueJob::Refused(std::string_view doing) {
   const ipp_status_t status = cupsLastError();
   const std::string why = cupsLastErrorString();
-  if (auto ended = WaitEnded(std::string("had not answered while ") + std::string(doing))) return *ended;
+  if (auto ended = WaitEnded("had not answered about " + std::string(doing))) return *ended;
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return Missing();
   const std::string cancelled = CancelJob();
   const std::string what = "CUPS refused " + std::string(doing) + " on " + target_ + ": " + why + cancelled;
@@ -278,16 +280,10 @@ Attempt QueueJob::Refused(std::string_view doing) {
 Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   cupsSetPasswordCB2(NoPassword, nullptr);
   Attempt attempt;
-  if (!IsQueueName(name_))
-    return Failed(Failure::kDeviceUnavailable,
-                  "cannot send to " + target_ + ": CUPS has no queue of that name (names have no blanks, "
-                  "quotes, /, \\, #, ? or %)");
   if (!Connect(attempt)) return attempt;
+  if (!IsQueueName(name_)) return Missing();
   const QueueState queue = Queue();
-  if (!queue.found) {
-    if (auto ended = WaitEnded("had not answered")) return *ended;
-    return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? Missing() : Refused("the question for the queue");
-  }
+  if (!queue.found) return Refused("the queue");
   if (!queue.accepting)
     return Failed(Failure::kDeviceTimeout, target_ + " rejects jobs" + Why(queue) + "; nothing was sent",
                   "cupsaccept " + name_ + " lets it take jobs");

@@ -86,6 +86,12 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
        "dmpsetup: cannot send to the CUPS queue 'absent': the CUPS server at " + server.server() +
            " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device unavailable; lpstat -v "
            "lists them with their devices)\n"},
+      // A name CUPS cannot have (blanks, quotes) is no queue either.
+      {"dmp 'q' \"x\"",
+       {},
+       "dmpsetup: cannot send to the CUPS queue 'dmp 'q' \"x\"': the CUPS server at " + server.server() +
+           " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device unavailable; lpstat -v "
+           "lists them with their devices)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
