@@ -529,7 +529,7 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     return false;
   };
   {
-    Program window({"--queue", "nopaper", "--printer-timeout", "3"}, environment);
+    Program window({"--queue", "nopaper", "--printer-timeout", "5"}, environment);
     const Window shown = WaitForShownWindow(x_display);
     ASSERT_NE(shown, 0u);
     EXPECT_EQ(Title(x_display, shown), own);
@@ -549,7 +549,7 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
              own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (media-empty; \"Out of paper\") "
-                   "within 3 s; job 1 was cancelled";
+                   "within 5 s; job 1 was cancelled";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
     RequestClose(x_display, shown);
