@@ -62,9 +62,11 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 CupsServer::CupsServer() {
-  // Short: the socket's path must fit in sun_path.
+  // Short, for the socket's path to fit in sun_path; for root in /tmp,
+  // where the user lp that runs the backends can reach it.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp && std::strlen(tmp) < 60 ? tmp : "/tmp") + "/cups.XXXXXX";
+  const bool own_tmp = geteuid() != 0 && tmp && *tmp && std::strlen(tmp) < 60;
+  std::string pattern = std::string(own_tmp ? tmp : "/tmp") + "/cups.XXXXXX";
   if (!mkdtemp(pattern.data())) {
     failure_ = std::string("mkdtemp: ") + std::strerror(errno);
     return;
