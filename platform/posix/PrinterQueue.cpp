@@ -20,7 +20,10 @@ namespace {
 using Failure = Printer::Failure;
 using Outcome = PrinterDeadline::Outcome;
 
-// How often the job and the queue are looked at while the job is not done.
+// How often the job and the queue are looked at while the job is not done:
+// soon at first (a local queue takes a raw job in milliseconds), then less
+// often.
+constexpr int kFirstFollowMs = 10;
 constexpr int kFollowEveryMs = 100;
 // How often libcups hands back while it waits for the server.
 constexpr double kServeEverySeconds = 0.02;
@@ -330,7 +333,7 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
 
 Attempt QueueJob::Follow() {
   const std::string job = "job " + std::to_string(job_);
-  for (;;) {
+  for (int pause = kFirstFollowMs;; pause = std::min(2 * pause, kFollowEveryMs)) {
     const int state = JobState();
     if (auto ended = WaitEnded("had not printed " + job)) return *ended;
     if (state == IPP_JSTATE_COMPLETED) {
@@ -351,7 +354,7 @@ Attempt QueueJob::Follow() {
                     target_ + " stopped before it printed " + job + Why(queue) + cancelled,
                     "cupsenable " + name_ + " starts it");
     }
-    const Outcome outcome = deadline_.Wait({}, kFollowEveryMs);
+    const Outcome outcome = deadline_.Wait({}, pause);
     if (outcome == Outcome::kTimedOut || outcome == Outcome::kAbandoned)
       return GaveUp(outcome, "had not printed " + job + Why(queue, JobStateName(state)));
   }
