@@ -68,8 +68,8 @@ PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most
   }
 }
 
-WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
-                                int ended, bool port) {
+WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline, int ended,
+                                bool port) {
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     const ssize_t written = write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);

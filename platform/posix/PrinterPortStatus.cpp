@@ -10,7 +10,9 @@ namespace platform::posix {
 
 std::string PortStatusProblem(int status) {
   std::string problem;
-  const auto add = [&problem](const char* what) { problem += (problem.empty() ? "" : ", ") + std::string(what); };
+  const auto add = [&problem](const char* what) {
+    problem += (problem.empty() ? "" : ", ") + std::string(what);
+  };
   if (status & LP_POUTPA) add("out of paper");
   if (!(status & LP_PSELECD)) add("off line");
   // A printer out of paper or off line raises its error line too; alone it

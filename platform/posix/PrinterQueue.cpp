@@ -5,6 +5,8 @@
 // the window and ends the wait at the deadline, when the user gives up or
 // when a termination signal arrives. A job given up on is cancelled, so
 // that nothing prints later by surprise.
+#include "platform/posix/PrinterQueue.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -12,15 +14,16 @@
 #include <optional>
 #include <vector>
 
-#include "platform/posix/PrinterQueue.h"
-
 namespace platform::posix {
 namespace {
 
 using Failure = Printer::Failure;
 using Outcome = PrinterDeadline::Outcome;
 
-// How often the job and the queue are looked at while the job is not done.
+// How often the job and the queue are looked at while the job is not done:
+// soon at first (a local queue takes a raw job in milliseconds), then less
+// often.
+constexpr int kFirstFollowMs = 10;
 constexpr int kFollowEveryMs = 100;
 // How often libcups hands back while it waits for the server.
 constexpr double kServeEverySeconds = 0.02;
@@ -35,8 +38,8 @@ constexpr const char* kServerHint = "is the CUPS server (cupsd) running? CUPS_SE
 // Never a prompt on the terminal: a server that asks for a password refuses.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// What CUPS accepts as a queue name; anything else is no queue of its
-// (and never part of a request's path).
+// What CUPS accepts as a queue name; anything else is no queue of its, and
+// never becomes part of a request's path.
 bool IsQueueName(std::string_view name) {
   if (name.empty() || name.size() > 127) return false;
   return std::ranges::none_of(name, [](char c) {
@@ -74,9 +77,11 @@ std::string Summary(const QueueState& queue) {
   return queue.reasons.empty() ? queue.message : Joined(queue.reasons);
 }
 
-// " (media-empty; \"Out of paper\")" for a line, empty when CUPS says nothing.
-std::string Why(const QueueState& queue) {
-  std::string why = Joined(queue.reasons);
+// " (media-empty; \"Out of paper\")" for a line, empty when CUPS says
+// nothing; `first` (the job's state) leads when given.
+std::string Why(const QueueState& queue, std::string_view first = {}) {
+  std::string why(first);
+  if (!queue.reasons.empty()) why += (why.empty() ? "" : "; ") + Joined(queue.reasons);
   if (!queue.message.empty()) why += (why.empty() ? "\"" : "; \"") + queue.message + "\"";
   return why.empty() ? why : " (" + why + ")";
 }
@@ -88,6 +93,22 @@ std::vector<std::string> Strings(ipp_t* response, const char* name) {
     if (const char* value = ippGetString(attribute, i, nullptr); value && std::string_view(value) != "none")
       values.emplace_back(value);
   return values;
+}
+
+// What a job not yet done is doing, as the line says it.
+std::string_view JobStateName(int state) {
+  switch (state) {
+    case IPP_JSTATE_PENDING:
+      return "the job is pending";
+    case IPP_JSTATE_HELD:
+      return "the job is held";
+    case IPP_JSTATE_PROCESSING:
+      return "the job is processing";
+    case IPP_JSTATE_STOPPED:
+      return "the job is stopped";
+    default:
+      return {};
+  }
 }
 
 // One raw job on one queue, from the connection to the end of the follow.
@@ -105,7 +126,6 @@ class QueueJob {
   // Cancels the job when one was created and is not done; what the line
   // of the end adds about it.
   std::string CancelJob();
-  int job() const { return job_; }
   const std::string& target() const { return target_; }
 
  private:
@@ -157,8 +177,8 @@ std::optional<Attempt> QueueJob::WaitEnded(std::string_view doing) {
 Attempt QueueJob::GaveUp(Outcome outcome, std::string_view doing) {
   const std::string cancelled = CancelJob();
   if (outcome == Outcome::kAbandoned) return Abandoned(target_, cancelled);
-  return TimedOut(target_ + " " + std::string(doing) + " within " + Seconds(deadline_.TimeoutMs()) + cancelled,
-                  true);
+  return TimedOut(
+      target_ + " " + std::string(doing) + " within " + Seconds(deadline_.TimeoutMs()) + cancelled, true);
 }
 
 std::string QueueJob::CancelJob() {
@@ -167,8 +187,8 @@ std::string QueueJob::CancelJob() {
   const std::string job = "job " + std::to_string(job_);
   // A connection of its own: the wait that ended may have left the other
   // one in the middle of a request.
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kCancelWithinMs,
-                              nullptr);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              kCancelWithinMs, nullptr);
   if (!http) return "; " + job + " could not be cancelled: " + cupsLastErrorString();
   httpSetTimeout(http, kCancelWithinMs / 1000.0, nullptr, nullptr);
   const bool cancelled = cupsCancelJob2(http, name_.c_str(), job_, 0) == IPP_STATUS_OK;
@@ -183,8 +203,9 @@ bool QueueJob::Connect(Attempt& attempt) {
                        left < 0 ? kConnectMostMs : std::min(left, kConnectMostMs), nullptr);
   if (!http_) {
     // libcups's own words for a failed connection are always "Host is down".
-    attempt = Failed(Failure::kDeviceUnavailable,
-                     "cannot send to " + target_ + ": no CUPS server answers at " + ServerName(), kServerHint);
+    attempt =
+        Failed(Failure::kDeviceUnavailable,
+               "cannot send to " + target_ + ": no CUPS server answers at " + ServerName(), kServerHint);
     return false;
   }
   httpSetTimeout(http_, kServeEverySeconds, KeepWaiting, this);
@@ -198,14 +219,14 @@ ipp_t* QueueJob::Request(ipp_t* request) {
 
 QueueState QueueJob::Queue() {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   name_.c_str());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", name_.c_str());
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   static const char* const kWanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                         "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kWanted), nullptr,
-                kWanted);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kWanted),
+                nullptr, kWanted);
   QueueState queue;
   ipp_t* response = Request(request);
   if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -222,15 +243,19 @@ QueueState QueueJob::Queue() {
   return queue;
 }
 
+// A job the server no longer knows has left the queue done: a server that
+// keeps no job history forgets a job once it is completed.
 int QueueJob::JobState() {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job_);
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                   job_);
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
   ipp_t* response = Request(request);
-  int state = 0;
-  if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(found, 0);
+  int state = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? IPP_JSTATE_COMPLETED : 0;
+  if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+    state = ippGetInteger(found, 0);
   ippDelete(response);
   return state;
 }
@@ -240,7 +265,8 @@ std::vector<std::string> QueueJob::QueueNames() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
   ipp_t* response = Request(request);
   std::vector<std::string> names;
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response))
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+       attribute = ippNextAttribute(response))
     if (const char* name = ippGetName(attribute); name && std::string_view(name) == "printer-name")
       names.emplace_back(ippGetString(attribute, 0, nullptr));
   ippDelete(response);
@@ -252,7 +278,8 @@ Attempt QueueJob::Missing() {
   const std::vector<std::string> names = QueueNames();
   if (auto ended = WaitEnded("had not listed its queues")) return *ended;
   return Failed(Failure::kDeviceUnavailable,
-                "cannot send to " + target_ + ": the CUPS server at " + cupsServer() + " has no such queue; " +
+                "cannot send to " + target_ + ": the CUPS server at " + cupsServer() +
+                    " has no such queue; " +
                     (names.empty() ? "it has no queues" : "its queues are " + Joined(names)),
                 "lpstat -v lists them with their devices");
 }
@@ -261,7 +288,7 @@ Attempt QueueJob::Missing() {
 Attempt QueueJob::Refused(std::string_view doing) {
   const ipp_status_t status = cupsLastError();
   const std::string why = cupsLastErrorString();
-  if (auto ended = WaitEnded(std::string("had not answered while ") + std::string(doing))) return *ended;
+  if (auto ended = WaitEnded("had not answered about " + std::string(doing))) return *ended;
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return Missing();
   const std::string cancelled = CancelJob();
   const std::string what = "CUPS refused " + std::string(doing) + " on " + target_ + ": " + why + cancelled;
@@ -278,16 +305,10 @@ Attempt QueueJob::Refused(std::string_view doing) {
 Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   cupsSetPasswordCB2(NoPassword, nullptr);
   Attempt attempt;
-  if (!IsQueueName(name_))
-    return Failed(Failure::kDeviceUnavailable,
-                  "cannot send to " + target_ + ": CUPS has no queue of that name (names have no blanks, "
-                  "quotes, /, \\, #, ? or %)");
   if (!Connect(attempt)) return attempt;
+  if (!IsQueueName(name_)) return Missing();
   const QueueState queue = Queue();
-  if (!queue.found) {
-    if (auto ended = WaitEnded("had not answered")) return *ended;
-    return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? Missing() : Refused("the question for the queue");
-  }
+  if (!queue.found) return Refused("the queue");
   if (!queue.accepting)
     return Failed(Failure::kDeviceTimeout, target_ + " rejects jobs" + Why(queue) + "; nothing was sent",
                   "cupsaccept " + name_ + " lets it take jobs");
@@ -299,18 +320,20 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   if (job_ <= 0) return Refused("the job");
   const auto length = bytes.size();
   if (cupsStartDocument(http_, name_.c_str(), job_, "dmpsetup", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes.data()), length) != HTTP_STATUS_CONTINUE) {
+      cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes.data()), length) !=
+          HTTP_STATUS_CONTINUE) {
     // The document's request is left open: finishing it reads the answer.
     cupsFinishDocument(http_, name_.c_str());
     return Refused("the document");
   }
-  if (cupsFinishDocument(http_, name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return Refused("the document");
+  if (cupsFinishDocument(http_, name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    return Refused("the document");
   return Follow();
 }
 
 Attempt QueueJob::Follow() {
   const std::string job = "job " + std::to_string(job_);
-  for (;;) {
+  for (int pause = kFirstFollowMs;; pause = std::min(2 * pause, kFollowEveryMs)) {
     const int state = JobState();
     if (auto ended = WaitEnded("had not printed " + job)) return *ended;
     if (state == IPP_JSTATE_COMPLETED) {
@@ -319,20 +342,21 @@ Attempt QueueJob::Follow() {
     }
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
       done_ = true;
-      return Failed(Failure::kDeviceFault, target_ + ": CUPS " +
-                                               (state == IPP_JSTATE_CANCELED ? "cancelled " : "aborted ") + job);
+      return Failed(Failure::kDeviceFault,
+                    target_ + ": CUPS " + (state == IPP_JSTATE_CANCELED ? "cancelled " : "aborted ") + job);
     }
     const QueueState queue = Queue();
     if (auto ended = WaitEnded("had not printed " + job)) return *ended;
     deadline_.Report(Summary(queue));
     if (queue.state == IPP_PSTATE_STOPPED) {
       const std::string cancelled = CancelJob();
-      return Failed(Failure::kDeviceTimeout, target_ + " stopped before it printed " + job + Why(queue) + cancelled,
+      return Failed(Failure::kDeviceTimeout,
+                    target_ + " stopped before it printed " + job + Why(queue) + cancelled,
                     "cupsenable " + name_ + " starts it");
     }
-    const Outcome outcome = deadline_.Wait({}, kFollowEveryMs);
+    const Outcome outcome = deadline_.Wait({}, pause);
     if (outcome == Outcome::kTimedOut || outcome == Outcome::kAbandoned)
-      return GaveUp(outcome, "had not printed " + job + Why(queue));
+      return GaveUp(outcome, "had not printed " + job + Why(queue, JobStateName(state)));
   }
 }
 

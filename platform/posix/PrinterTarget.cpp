@@ -201,8 +201,10 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
     attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
   } else {
     const WriteOutcome outcome = WriteUnderDeadline(fd.get(), bytes, deadline, -1, device);
-    const bool held = outcome.kind == WriteOutcome::Kind::kFailed || outcome.kind == WriteOutcome::Kind::kTimedOut;
-    attempt = Judge(outcome, path, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
+    const bool held =
+        outcome.kind == WriteOutcome::Kind::kFailed || outcome.kind == WriteOutcome::Kind::kTimedOut;
+    attempt =
+        Judge(outcome, path, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
   }
   // Linux releases the descriptor even when close is interrupted.
   if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)

@@ -226,7 +226,8 @@ void Machine::PrinterReports(std::string_view what) {
 }
 
 void Machine::ShowWaitingTitle() {
-  window_.SetTitle(options_.title + kWaitingTitle + (printer_report_.empty() ? "" : ": " + printer_report_) + ")");
+  window_.SetTitle(options_.title + kWaitingTitle + (printer_report_.empty() ? "" : ": " + printer_report_) +
+                   ")");
 }
 
 void Machine::PrintingDone() {

@@ -70,22 +70,28 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
   } cases[] = {
       {"stopped",
        {},
-       "dmpsetup: the CUPS queue 'stopped' is stopped (paused; \"switched off by the test\"); nothing was sent "
-       "(error 24, device timeout; cupsenable stopped starts it)\n"},
+       "dmpsetup: the CUPS queue 'stopped' is stopped (paused; \"switched off by the test\"); "
+       "nothing was sent (error 24, device timeout; cupsenable stopped starts it)\n"},
       {"rejecting",
        {},
        "dmpsetup: the CUPS queue 'rejecting' rejects jobs (\"full up\"); nothing was sent (error 24, device "
        "timeout; cupsaccept rejecting lets it take jobs)\n"},
       {"nopaper",
        {"--printer-timeout", "3"},
-       "dmpsetup: the CUPS queue 'nopaper' had not printed job 1 (media-empty; \"Out of paper\") within 3 s; job 1 "
-       "was cancelled (error 24, device timeout; is the printer on line, with paper? --printer-timeout SECONDS "
-       "waits longer, 0 without end)\n"},
+       "dmpsetup: the CUPS queue 'nopaper' had not printed job 1 (the job is processing; "
+       "media-empty; \"Out of paper\") within 3 s; job 1 was cancelled (error 24, device timeout; "
+       "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
       {"absent",
        {},
        "dmpsetup: cannot send to the CUPS queue 'absent': the CUPS server at " + server.server() +
-           " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device unavailable; lpstat -v "
-           "lists them with their devices)\n"},
+           " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device "
+           "unavailable; lpstat -v lists them with their devices)\n"},
+      // A name CUPS cannot have (blanks, quotes) is no queue either.
+      {"dmp 'q' \"x\"",
+       {},
+       "dmpsetup: cannot send to the CUPS queue 'dmp 'q' \"x\"': the CUPS server at " + server.server() +
+           " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device "
+           "unavailable; lpstat -v lists them with their devices)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
@@ -102,22 +108,25 @@ TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
   ASSERT_TRUE(server.Running()) << server.failure();
   // The backend marks that the job has reached it, and stays.
   const std::string started = server.directory() + "/out/started";
-  ASSERT_TRUE(server.AddBackend("marking", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ntouch \"${DEVICE_URI#marking:}\"\n"
-                                           "exec sleep 3600\n"));
+  ASSERT_TRUE(server.AddBackend("marking",
+                                "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ntouch \"${DEVICE_URI#marking:}\"\n"
+                                "exec sleep 3600\n"));
   ASSERT_TRUE(server.AddQueue("marking", "marking:" + started)) << server.Log();
   ProgramRun run;
   // The program runs in the background until the job is at the backend
   // (10 s at most), then gets SIGTERM.
   const std::filesystem::path wrapper = run.Path("wrapper.sh");
   std::ofstream(wrapper) << "#!/bin/sh\n'" << run.program << "' \"$@\" & pid=$!\nn=0\n"
-                         << "while [ ! -e '" << started << "' ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n+1)); done\n"
+                         << "while [ ! -e '" << started
+                         << "' ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n+1)); done\n"
                          << "kill -TERM $pid\nwait $pid\n";
   std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
   run.program = wrapper.string();
   const RunResult result = Send(server, run, "marking", {"--printer-timeout", "0"});
   EXPECT_EQ(result.status, 143) << result.err;
-  EXPECT_EQ(result.err,
-            "dmpsetup: a termination signal ended the wait for the CUPS queue 'marking'; job 1 was cancelled\n");
+  EXPECT_EQ(
+      result.err,
+      "dmpsetup: a termination signal ended the wait for the CUPS queue 'marking'; job 1 was cancelled\n");
   EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
 }
 

@@ -28,8 +28,8 @@ TEST(PrinterPort, AWriteThatDoesNotGoThroughNamesWhatThePortReports) {
   const int ready = LP_PSELECD | LP_PERRORP;
   const std::string held = "dmpsetup: " + port + " took 0 of 7 bytes within 1 s";
   const std::string hint =
-      " (error 24, device timeout; is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 "
-      "without end)\n";
+      " (error 24, device timeout; is the printer on line, with paper? --printer-timeout SECONDS "
+      "waits longer, 0 without end)\n";
   const struct {
     std::string status;  // empty: the port gives none
     int exit_status;

@@ -1,13 +1,13 @@
 // The private print server the printer tests run against: it starts, takes
 // a raw job byte for byte, and holds a job for a stopped queue.
-#include "tests/support/CupsServer.h"
-
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/CupsServer.h"
 
 namespace {
 
@@ -40,7 +40,10 @@ TEST(CupsServerTest, CaptureQueueTakesRawBytesExactly) {
   ASSERT_TRUE(server.Running()) << server.failure();
   const std::string path = server.AddCaptureQueue("capture1");
   ASSERT_FALSE(path.empty()) << server.Log();
-  const std::string bytes("\x1b@\x00\xff\r\n\x0c" "end", 10);
+  const std::string bytes(
+      "\x1b@\x00\xff\r\n\x0c"
+      "end",
+      10);
   ASSERT_GT(SendRaw(server, "capture1", bytes), 0) << server.Log();
   // The backend ends the job; until then the job is unfinished.
   for (int i = 0; i < 1000 && !server.UnfinishedJobs("capture1").empty(); ++i) usleep(20'000);

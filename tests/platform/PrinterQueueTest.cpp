@@ -27,7 +27,9 @@ exec sleep 3600
 class ListeningWaiter final : public platform::PrinterWaiter {
  public:
   explicit ListeningWaiter(std::string until = {}) : until_(std::move(until)) {}
-  bool ServeWhilePrinting(int) override { return until_.empty() || reports.empty() || reports.back() != until_; }
+  bool ServeWhilePrinting(int) override {
+    return until_.empty() || reports.empty() || reports.back() != until_;
+  }
   void PrinterReports(std::string_view what) override { reports.emplace_back(what); }
   void PrintingDone() override { done = true; }
   void PrintingFailed(std::string_view reason) override { failure = reason; }
@@ -58,8 +60,8 @@ TEST_F(PrinterQueue, TheWaiterHearsCupsAndGivingUpCancelsTheJob) {
                platform::PrinterAbandoned);
   const std::string line = testing::internal::GetCapturedStderr();
   EXPECT_EQ(line,
-            "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; nothing "
-            "more was sent; job 1 was cancelled\n");
+            "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer "
+            "waited; nothing more was sent; job 1 was cancelled\n");
   EXPECT_TRUE(waiter.done);
   EXPECT_EQ(waiter.failure, "");
   EXPECT_TRUE(server_.UnfinishedJobs("nopaper").empty());
@@ -71,8 +73,8 @@ TEST_F(PrinterQueue, TheWaiterHearsTheReasonOfAFailure) {
   EXPECT_EQ(PrinterTarget::Queue("nopaper", {.timeout_ms = 2000, .waiter = &waiter}).Write(kCodes),
             platform::Printer::kDeviceTimeout);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(waiter.failure.rfind("error 24: the CUPS queue 'nopaper' had not printed job 1 (media-empty) within 2 s; "
-                                 "job 1 was cancelled",
+  EXPECT_EQ(waiter.failure.rfind("error 24: the CUPS queue 'nopaper' had not printed job 1 (the job is "
+                                 "processing; media-empty) within 2 s; job 1 was cancelled",
                                  0),
             0u)
       << waiter.failure;

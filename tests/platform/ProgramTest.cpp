@@ -507,8 +507,9 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
   testing_support::CupsServer server;
   ASSERT_TRUE(server.Running()) << server.failure();
-  ASSERT_TRUE(server.AddBackend("nopaper", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'STATE: +media-empty' >&2\n"
-                                           "echo 'INFO: Out of paper' >&2\nexec sleep 3600\n"));
+  ASSERT_TRUE(server.AddBackend("nopaper",
+                                "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'STATE: +media-empty' >&2\n"
+                                "echo 'INFO: Out of paper' >&2\nexec sleep 3600\n"));
   ASSERT_TRUE(server.AddQueue("nopaper", "nopaper:/printer")) << server.Log();
   Display* x_display = OpenDisplay(xvfb);
   ASSERT_NE(x_display, nullptr);
@@ -529,15 +530,16 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     return false;
   };
   {
-    Program window({"--queue", "nopaper", "--printer-timeout", "3"}, environment);
+    Program window({"--queue", "nopaper", "--printer-timeout", "5"}, environment);
     const Window shown = WaitForShownWindow(x_display);
     ASSERT_NE(shown, 0u);
     EXPECT_EQ(Title(x_display, shown), own);
     const auto placed = platform_tests::FindShownWindow(xvfb.display());
     ASSERT_TRUE(placed);
     if (!press_go(*placed)) GTEST_SKIP() << "no XTest library, or GO never reached CUPS: " << window.Err();
-    EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == own + " (waiting for the printer: media-empty)"; }))
-        << Title(x_display, shown);
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
+    })) << Title(x_display, shown);
     // The hourglass round the pointer's hot spot at GO (524, 202): its top
     // bar black from (518, 195), 14 pixels; white below it.
     const platform_tests::ScreenArea area =
@@ -548,8 +550,8 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
-             own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (media-empty; \"Out of paper\") "
-                   "within 3 s; job 1 was cancelled";
+             own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (the job is "
+                   "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
     RequestClose(x_display, shown);
@@ -562,13 +564,15 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     const auto placed = platform_tests::FindShownWindow(xvfb.display());
     ASSERT_TRUE(placed);
     ASSERT_TRUE(press_go(*placed)) << window.Err();
-    EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == own + " (waiting for the printer: media-empty)"; }))
-        << Title(x_display, shown);
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
+    })) << Title(x_display, shown);
     ASSERT_TRUE(PressEsc(x_display));
     EXPECT_EQ(window.Wait(), 1);
-    EXPECT_EQ(window.Err(),
-              "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; "
-              "nothing more was sent; job 2 was cancelled\n");
+    EXPECT_EQ(
+        window.Err(),
+        "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; "
+        "nothing more was sent; job 2 was cancelled\n");
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
   }
   XCloseDisplay(x_display);

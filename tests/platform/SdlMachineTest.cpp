@@ -369,10 +369,10 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   m.SetVisible(true);
   EXPECT_EQ(pixel(100, 50), 15);
   EXPECT_EQ(pixel(94, 43), 6);
-  m.PrintingFailed("error 24: the printer at /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line");
-  EXPECT_EQ(SDL_GetWindowTitle(window),
-            own + " - error 24: the printer at /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off "
-                  "line");
+  const std::string reason =
+      "error 24: /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line";
+  m.PrintingFailed(reason);
+  EXPECT_EQ(SDL_GetWindowTitle(window), own + " - " + reason);
 
   SDL_Event key{};
   key.type = SDL_KEYDOWN;

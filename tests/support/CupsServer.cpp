@@ -62,9 +62,11 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 CupsServer::CupsServer() {
-  // Short: the socket's path must fit in sun_path.
+  // Short, for the socket's path to fit in sun_path; for root in /tmp,
+  // where the user lp that runs the backends can reach it.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp && std::strlen(tmp) < 60 ? tmp : "/tmp") + "/cups.XXXXXX";
+  const bool own_tmp = geteuid() != 0 && tmp && *tmp && std::strlen(tmp) < 60;
+  std::string pattern = std::string(own_tmp ? tmp : "/tmp") + "/cups.XXXXXX";
   if (!mkdtemp(pattern.data())) {
     failure_ = std::string("mkdtemp: ") + std::strerror(errno);
     return;
@@ -82,27 +84,30 @@ CupsServer::CupsServer() {
   chmod((directory_ + "/out").c_str(), 01777);
   std::error_code ignored;
   for (const char* sub : kSystemDirectories)
-    fs::create_directory_symlink(std::string(kSystemServerBin) + "/" + sub, directory_ + "/bin/" + sub, ignored);
+    fs::create_directory_symlink(std::string(kSystemServerBin) + "/" + sub, directory_ + "/bin/" + sub,
+                                 ignored);
 
   const group* own_group = getgrgid(getgid());
   const std::string system_group = geteuid() == 0 || !own_group ? "root" : own_group->gr_name;
   const std::string files_conf = directory_ + "/cups-files.conf";
   const std::string conf = directory_ + "/cupsd.conf";
   WriteFile(files_conf,
-            "ServerRoot " + directory_ + "/conf\nRequestRoot " + directory_ + "/spool\nTempDir " + directory_ +
-                "/spool/tmp\nCacheDir " + directory_ + "/cache\nStateDir " + directory_ + "/state\nServerBin " +
-                directory_ + "/bin\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\nAccessLog " +
-                directory_ + "/log/access_log\nErrorLog " + directory_ + "/log/error_log\nPageLog " + directory_ +
-                "/log/page_log\nFileDevice Yes\nSystemGroup " + system_group + "\n",
+            "ServerRoot " + directory_ + "/conf\nRequestRoot " + directory_ + "/spool\nTempDir " +
+                directory_ + "/spool/tmp\nCacheDir " + directory_ + "/cache\nStateDir " + directory_ +
+                "/state\nServerBin " + directory_ +
+                "/bin\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\nAccessLog " +
+                directory_ + "/log/access_log\nErrorLog " + directory_ + "/log/error_log\nPageLog " +
+                directory_ + "/log/page_log\nFileDevice Yes\nSystemGroup " + system_group + "\n",
             0644);
-  WriteFile(conf,
-            "Listen " + socket_ +
-                "\nLogLevel info\nBrowsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
-                "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
-                "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
-                "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
-            0644);
+  WriteFile(
+      conf,
+      "Listen " + socket_ +
+          "\nLogLevel info\nBrowsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
+          "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+          "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
+          "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
+          "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
+      0644);
   AddBackend("capture", kCaptureBackend);
 
   HelperProcess::Options options;
@@ -185,8 +190,8 @@ bool CupsServer::Reject(const std::string& name, const std::string& reason) {
 
 std::vector<int> CupsServer::UnfinishedJobs(const std::string& name) const {
   std::vector<int> ids;
-  http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000,
-                              nullptr);
+  http_t* http =
+      httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
   if (!http) return ids;
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(http, &jobs, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
