@@ -93,8 +93,8 @@ int PrivateDirectories::Holding(std::string_view dos_name, std::string& file) co
 }
 
 int PrivateDirectories::Remove(std::string_view dos_name) {
-  const auto it =
-      std::ranges::find_if(held_, [&](const Held& h) { return SameNameIgnoringCase(h.dos, dos_name); });
+  const auto it = std::find_if(held_.begin(), held_.end(),
+                               [&](const Held& h) { return SameNameIgnoringCase(h.dos, dos_name); });
   if (it == held_.end()) return ENOENT;
   const Held held = *it;
   held_.erase(it);
