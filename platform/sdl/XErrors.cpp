@@ -36,9 +36,10 @@ int ReportRefusedRequest(::Display* display, XErrorEvent* error) {
   const std::string number = std::to_string(error->request_code);
   char request[128] = "";
   XGetErrorDatabaseText(display, "XRequest", number.c_str(), number.c_str(), request, sizeof request);
-  std::fprintf(stderr,
-               "dmpsetup: the X server refused a request (%s, request %s.%d, resource 0x%lx); going on\n",
-               what, request, error->minor_code, error->resourceid);
+  // A refused value is reported as Xlib reports it, in place of a resource.
+  const char* const id = error->error_code == BadValue ? "value" : "resource";
+  std::fprintf(stderr, "dmpsetup: the X server refused a request: %s on %s, minor %d, %s 0x%lx; going on\n",
+               what, request, error->minor_code, id, error->resourceid);
   return 0;
 }
 

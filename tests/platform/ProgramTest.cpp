@@ -453,12 +453,12 @@ TEST(ProgramWindowEnds, ClosingWhileTheServerRefusesTheWakeUpMessageEndsLikeCanc
   ASSERT_NE(x_display, nullptr);
   struct Case {
     const char* refusal;
-    const char* told;  // the start of the one line told, or nothing
+    const char* told;  // on standard error
   } const cases[] = {
-      {"BadWindow", nullptr},
+      {"BadWindow", ""},
       {"BadValue",
-       "dmpsetup: the X server refused a request (BadValue (integer parameter out of range for "
-       "operation), request X_SendEvent.0"},
+       "dmpsetup: the X server refused a request: BadValue (integer parameter out of range for "
+       "operation) on X_SendEvent, minor 0, value 0x7fffffff; going on\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
@@ -473,13 +473,7 @@ TEST(ProgramWindowEnds, ClosingWhileTheServerRefusesTheWakeUpMessageEndsLikeCanc
       EXPECT_NE(shown, 0u) << "the window was never shown";
       if (shown) RequestClose(x_display, shown);
       EXPECT_EQ(window.Wait(), 0);
-      const std::string told = window.Err();
-      if (c.told) {
-        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
-        EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
-      } else {
-        EXPECT_EQ(told, "");
-      }
+      EXPECT_EQ(window.Err(), c.told);
       EXPECT_EQ(window.Printed(), "");
     }
   }
