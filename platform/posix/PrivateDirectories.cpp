@@ -65,9 +65,10 @@ std::string PrivateDirectories::Make(const std::string& parent, std::string_view
   // would not be the user's or not 0700.
   const int descriptor = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info;
-  if (descriptor < 0) return {};
-  if (fstat(descriptor, &info) != 0 || !IsOwnPrivateDirectory(info)) {
-    close(descriptor);
+  if (descriptor < 0 || fstat(descriptor, &info) != 0 || !IsOwnPrivateDirectory(info)) {
+    if (descriptor >= 0) close(descriptor);
+    // Only an empty directory goes: the one just made, if it is still there.
+    rmdir(made.c_str());
     return {};
   }
   std::string dos(dos_parent);
