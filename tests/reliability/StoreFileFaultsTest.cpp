@@ -348,6 +348,8 @@ TEST(StoreFileFaults, ALevelDirectorySwappedByAnotherUserIsNeverRead) {
     headers.back() += std::string(bytes.size() - 7, '\xFF');  // colour 15 everywhere
   }
   ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  if (!AsAnotherUser([&] { return access(temp.path().c_str(), W_OK | X_OK) == 0; }))
+    GTEST_SKIP() << "another user cannot reach " << temp.path() << " (TMPDIR)";
   const fs::path moved = temp.path() / "moved";
   ASSERT_TRUE(AsAnotherUser([&] {
     std::error_code error;
