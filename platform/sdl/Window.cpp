@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/sdl/Sdl.h"
+#include "platform/sdl/XErrors.h"
 
 namespace platform::sdl {
 
@@ -78,6 +79,7 @@ bool Window::Open(const Options& options) {
   // A dialog program should not switch a desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   ChooseVideoDrivers();
+  InstallXErrorHandler();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
   video_ = true;
   if (SDL_GetNumVideoDisplays() < 1) return Fail();

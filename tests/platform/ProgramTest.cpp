@@ -458,6 +458,44 @@ TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatu
   XCloseDisplay(x_display);
 }
 
+// The server refuses SDL's wake-up message, sent as the window closes. With
+// BadWindow on X_SendEvent (the window already gone) nothing is said; any
+// other refusal is told on one line. Either way the close ends the run as
+// Cancel does.
+TEST(ProgramWindowEnds, ClosingWhileTheServerRefusesTheWakeUpMessageEndsLikeCancel) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  struct Case {
+    const char* refusal;
+    const char* told;  // on standard error
+  } const cases[] = {
+      {"BadWindow", ""},
+      {"BadValue",
+       "dmpsetup: the X server refused a request: BadValue (integer parameter out of range for "
+       "operation) on X_SendEvent, minor 0, value 0x7fffffff; going on\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    auto environment = WithoutLeakCheck();
+    // The preloaded library comes before the sanitizers' run time.
+    *environment["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
+    environment["LD_PRELOAD"] = DMPSETUP_REFUSE_WAKE_UP;
+    environment["REFUSE_WAKE_UP_WITH"] = c.refusal;
+    for (int run = 0; run < 2; ++run) {
+      Program window({}, environment);
+      const Window shown = WaitForShownWindow(x_display);
+      EXPECT_NE(shown, 0u) << "the window was never shown";
+      if (shown) RequestClose(x_display, shown);
+      EXPECT_EQ(window.Wait(), 0);
+      EXPECT_EQ(window.Err(), c.told);
+      EXPECT_EQ(window.Printed(), "");
+    }
+  }
+  XCloseDisplay(x_display);
+}
+
 TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
