@@ -12,9 +12,16 @@ set_target_properties(dmpsetup_page PROPERTIES OUTPUT_NAME dmpsetup SUFFIX .js R
 file(GLOB_RECURSE data_files ${DMPSETUP_DATA_DIR}/*)
 # The kernel's waits for input yield to the browser (ASYNCIFY); the saved
 # stack of a wait holds the calls from the entry down to the input read.
-target_link_options(dmpsetup_page PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
-                    -sENVIRONMENT=web "SHELL:--preload-file ${DMPSETUP_DATA_DIR}@/C")
-set_property(TARGET dmpsetup_page APPEND PROPERTY LINK_DEPENDS ${data_files})
+# Asyncify makes every function that may be on that stack able to unwind and
+# rewind it, which costs code; PageAsyncifyRemove.txt names the functions
+# that never reach a wait: the C and C++ libraries' (which call no code of
+# the program's back), the POSIX files and environment, and the picture file
+# reader. The small allocator does for the few allocations the program makes.
+target_link_options(dmpsetup_page PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+                    -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_SOURCE_DIR}/PageAsyncifyRemove.txt -sMALLOC=emmalloc
+                    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web "SHELL:--preload-file ${DMPSETUP_DATA_DIR}@/C")
+set_property(TARGET dmpsetup_page APPEND PROPERTY LINK_DEPENDS ${data_files}
+                                                               ${CMAKE_CURRENT_SOURCE_DIR}/PageAsyncifyRemove.txt)
 
 set(page_files index.html page.js page.css manifest.webmanifest)
 set(page_icons icon-32.png icon-192.png icon-512.png)
