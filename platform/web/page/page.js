@@ -344,6 +344,9 @@ const DmpsetupPage = (() => {
       started = true;
       statusLine.textContent = "";
       canvas.focus();
+      // Kept for loading without the network after this visit, once the
+      // program has what it needs.
+      navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(error));
     },
     onAbort: (what) => {
       if (!started) loadFailed("its WebAssembly did not load (" + what + ")");
@@ -364,10 +367,6 @@ const DmpsetupPage = (() => {
     script.src = "dmpsetup.js";
     script.onerror = () => loadFailed("dmpsetup.js did not load");
     document.body.appendChild(script);
-    // Kept for loading without the network after this visit.
-    if (navigator.serviceWorker) {
-      navigator.serviceWorker.register("service-worker.js").catch((error) => console.warn(error));
-    }
   }
 
   layout();
