@@ -458,6 +458,11 @@ class PageTest(unittest.TestCase):
                 self.assertTrue(0 <= x < width and 0 <= y < height, (x, y))
                 self.tab.tap_page(x, y)
                 self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
+                # The panel, grown by the ways to send the file on, still fits
+                # the width.
+                self.wait_for_end()
+                self.assertLessEqual(*self.tab.evaluate(
+                    "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"))
 
     def test_the_site_folder_holds_the_site_only(self):
         self.assertEqual(sorted(os.listdir(WEB_BUILD)), sorted(SITE_FILES))

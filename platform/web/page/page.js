@@ -65,7 +65,6 @@ const DmpsetupPage = (() => {
     const shownWidth = scale >= ratio ? kWidth * scale / ratio
                                       : Math.min(kWidth, width, height * kWidth / kShownHeight);
     canvas.style.width = shownWidth + "px";
-    canvas.style.height = shownWidth * kShownHeight / kWidth + "px";
   }
   window.addEventListener("resize", layout);
 
