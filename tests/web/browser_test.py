@@ -13,6 +13,7 @@ opened as a file, and its size with gzip.
 import gzip
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -43,6 +44,9 @@ SEVENTEEN_CPI_NLQ = bytes.fromhex("1B211B210F8F1B4902")
 SITE_FILES = ["index.html", "page.js", "page.css", "manifest.webmanifest", "service-worker.js", "icon-32.png",
               "icon-192.png", "icon-512.png", "dmpsetup.js", "dmpsetup.wasm", "dmpsetup.data"]
 BODY_MARGIN = 8  # page.css
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The names of the caches the page's service worker keeps.
+KEPT_CACHES = "navigator.serviceWorker.ready.then(() => caches.keys())"
 
 DOWNLOAD_TIMEOUT_S = 20
 PRINTER_TIMEOUT_S = 10  # the page's
@@ -492,7 +496,7 @@ class PageTest(unittest.TestCase):
             tab = browser.new_tab(download_dir=downloads)
             tab.load(server.url())
             self.wait_for_start_frame(tab)
-            caches = tab.evaluate("navigator.serviceWorker.ready.then(() => caches.keys())", await_promise=True)
+            caches = tab.evaluate(KEPT_CACHES, await_promise=True)
             tab.wait_for("navigator.serviceWorker.controller !== null")
             server.__exit__(None, None, None)  # stopped again on leaving: a no-op
             # One cache, named for this build's version.
@@ -506,6 +510,36 @@ class PageTest(unittest.TestCase):
             self.wait_for_start_frame(tab)
             tab.key("Enter")
             self.assertEqual(self.downloaded(browser, downloads).hex(" "), TEN_CPI_DRAFT.hex(" "))
+
+    def test_a_new_build_replaces_what_the_browser_kept(self):
+        with tempfile.TemporaryDirectory() as site:
+            for name in SITE_FILES:
+                shutil.copy(os.path.join(WEB_BUILD, name), site)
+            with chromium.PageServer(site) as server, chromium.Chromium() as browser:
+                tab = browser.new_tab()
+                tab.load(server.url())
+                tab.wait_for("navigator.serviceWorker.controller !== null")
+                old_cache = tab.evaluate(KEPT_CACHES, await_promise=True)
+                self.assertEqual(len(old_cache), 1)
+                # The next build: a changed style sheet, and the service
+                # worker written for it as the build writes it.
+                with open(os.path.join(site, "page.css"), "a") as css:
+                    css.write("/* the next build */\n")
+                subprocess.run(["cmake", "-DSITE_DIR=" + site,
+                                "-DSITE_FILES=" + ";".join(n for n in SITE_FILES if n != "service-worker.js"),
+                                "-DTEMPLATE=" + os.path.join(SOURCE_DIR, "platform", "web", "page", "service-worker.js"),
+                                "-DVERSION=0", "-P", os.path.join(SOURCE_DIR, "app", "ServiceWorker.cmake")],
+                               check=True, timeout=60)
+                # The browser's own check for a new worker, as on a later
+                # visit (Chromium puts it off while the page is busy).
+                tab.evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update())", await_promise=True)
+                new_cache = tab.wait_for("(async () => { const names = await caches.keys(); "
+                                         "return names.length === 1 && names[0] !== %s && names; })()"
+                                         % json.dumps(old_cache[0]), await_promise=True)
+                self.assertIn('"%s"' % new_cache[0], read(os.path.join(site, "service-worker.js")).decode())
+                css = tab.evaluate("caches.open(%s).then((c) => c.match('page.css')).then((r) => r.text())"
+                                   % json.dumps(new_cache[0]), await_promise=True)
+                self.assertTrue(css.endswith("/* the next build */\n"))
 
     def test_a_page_that_cannot_load_its_program_says_how_to_serve_it(self):
         cases = [  # name, where the page comes from, what the browser may not fetch

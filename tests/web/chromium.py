@@ -256,11 +256,12 @@ class Tab:
             raise RuntimeError("page script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=START_TIMEOUT_S, interval=0.05):
-        """Waits until the expression is true in the page; returns its value."""
+    def wait_for(self, expression, timeout=START_TIMEOUT_S, interval=0.05, await_promise=False):
+        """Waits until the expression is true in the page (or the promise it
+        gives resolves to true); returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            value = self.evaluate(expression, await_promise)
             if value:
                 return value
             if time.monotonic() > deadline:
