@@ -513,8 +513,12 @@ class PageTest(unittest.TestCase):
 
     def test_a_new_build_replaces_what_the_browser_kept(self):
         with tempfile.TemporaryDirectory() as site:
+            # The build a minute ago: the server's "not modified" goes by
+            # whole seconds.
+            earlier = time.time() - 60
             for name in SITE_FILES:
                 shutil.copy(os.path.join(WEB_BUILD, name), site)
+                os.utime(os.path.join(site, name), (earlier, earlier))
             with chromium.PageServer(site) as server, chromium.Chromium() as browser:
                 tab = browser.new_tab()
                 tab.load(server.url())
