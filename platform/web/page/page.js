@@ -359,9 +359,10 @@ const DmpsetupPage = (() => {
       return;
     }
     // The loader reports a data file it could not fetch as an uncaught error.
-    window.addEventListener("error", (event) => loadFailed(event.message));
+    const unfetched = (why) => loadFailed("a file it needs did not come (" + why + ")");
+    window.addEventListener("error", (event) => unfetched(event.error?.message || event.message));
     // and a WebAssembly module it could not fetch as a promise left rejected.
-    window.addEventListener("unhandledrejection", (event) => loadFailed(String(event.reason)));
+    window.addEventListener("unhandledrejection", (event) => unfetched(event.reason?.message || event.reason));
     const script = document.createElement("script");
     script.src = "dmpsetup.js";
     script.onerror = () => loadFailed("dmpsetup.js did not load");
