@@ -383,6 +383,8 @@ class PageTest(unittest.TestCase):
                     self.assertGreaterEqual(time.monotonic() - started, PRINTER_TIMEOUT_S - 0.5)
                 self.assertIn("error %d" % number, self.status())
                 self.assertIn(way_out, self.status())
+                if not way_out:
+                    self.assertNotIn("driver", self.status())
                 self.assertEqual(self.tab.evaluate("window.usbCalls.slice(-2)"), [last_call, ["close"]])
                 # The report stays on the screen until its OK is pressed.
                 deadline = time.monotonic() + DOWNLOAD_TIMEOUT_S

@@ -239,9 +239,9 @@ const DmpsetupPage = (() => {
     return kDeviceIoError;
   }
 
-  // What a failure at each stage of a print means for the user, where the
-  // error number alone does not tell.
-  const kStageAdvice = {
+  // What a refused connection at each stage of a print means for the user,
+  // and the way out.
+  const kRefusedAdvice = {
     open: " The browser may not open the USB device: on Linux it needs write access to the device's node " +
           "(a udev rule).",
     claim: " The system's own printer driver holds the printer (on Linux, usblp). Choose \u201cSave as a " +
@@ -410,7 +410,7 @@ const DmpsetupPage = (() => {
       const failure = await sendToPrinter(printer.device, bytes, timeoutMs);
       statusLine.textContent = failure === 0 ? "codes sent to " + printer.name
           : "Not sent to " + printer.name + ": error " + failure + ", " + kFailureWords[failure] + "." +
-            (kStageAdvice[failedStage] || "");
+            (failure === kPermissionDenied ? kRefusedAdvice[failedStage] || "" : "");
       return failure;
     },
 
