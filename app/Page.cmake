@@ -26,11 +26,11 @@ set_property(TARGET dmpsetup_page APPEND PROPERTY LINK_DEPENDS ${data_files}
 set(page_files index.html page.js page.css manifest.webmanifest)
 set(page_icons icon-32.png icon-192.png icon-512.png)
 set(site_files ${page_files} ${page_icons} dmpsetup.js dmpsetup.wasm dmpsetup.data)
-foreach(file ${page_files})
-  configure_file(${page_dir}/${file} ${DMPSETUP_SITE_DIR}/${file} COPYONLY)
-endforeach()
-foreach(file ${page_icons})
-  configure_file(${DMPSETUP_NATIVE_BUILD}/icons/page/${file} ${DMPSETUP_SITE_DIR}/${file} COPYONLY)
+list(TRANSFORM page_files PREPEND ${page_dir}/ OUTPUT_VARIABLE page_sources)
+list(TRANSFORM page_icons PREPEND ${DMPSETUP_NATIVE_BUILD}/icons/page/ OUTPUT_VARIABLE icon_sources)
+foreach(file ${page_sources} ${icon_sources})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${DMPSETUP_SITE_DIR}/${name} COPYONLY)
 endforeach()
 
 # The service worker's cache is named for a hash of the site's files, so a
@@ -41,7 +41,7 @@ add_custom_command(
           -DTEMPLATE=${page_dir}/service-worker.js -DVERSION=${PROJECT_VERSION} -P
           ${CMAKE_CURRENT_SOURCE_DIR}/ServiceWorker.cmake
   DEPENDS dmpsetup_page ${page_dir}/service-worker.js ${CMAKE_CURRENT_SOURCE_DIR}/ServiceWorker.cmake
-          ${page_dir}/index.html ${page_dir}/page.js ${page_dir}/page.css ${page_dir}/manifest.webmanifest
+          ${page_sources} ${icon_sources}
   COMMENT "Writing the page's service worker"
   VERBATIM)
 add_custom_target(site ALL DEPENDS ${DMPSETUP_SITE_DIR}/service-worker.js)
