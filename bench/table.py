@@ -3,7 +3,7 @@
 the table of every figure against its baseline and target; with --web, the
 browser page's figures as well.
 
-    table.py BENCH_BUILD_DIR [--kernel-only] [--web WEB_BUILD_DIR] [--markdown FILE]
+    table.py BENCH_BUILD_DIR [--kernel-only] [--web SITE_DIR] [--markdown FILE]
 """
 
 import argparse
@@ -182,7 +182,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--kernel-only", action="store_true", help="leave out the process figures")
-    parser.add_argument("--web", help="a web build (build-web) whose page is measured too")
+    parser.add_argument("--web", help="the page's site folder (build-web/site) whose page is measured too")
     parser.add_argument("--markdown", help="also write the table to this file")
     args = parser.parse_args()
     table = Table()
