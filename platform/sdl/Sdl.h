@@ -214,6 +214,7 @@ class Window {
   // A window manager runs; the window has been placed with its frame.
   bool managed_ = false;
   bool placed_ = false;
+  int windowed_scale_ = 1;  // the scale the window was placed at
   // Without a window manager: the window's place and size out of full screen.
   SDL_Rect windowed_{};
 };

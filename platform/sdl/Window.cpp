@@ -105,7 +105,7 @@ bool Window::Open(const Options& options) {
   if (place.lowered)
     std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d free); using %d\n",
                  options.scale, usable.w, usable.h, place.scale);
-  scale_ = place.scale;
+  scale_ = windowed_scale_ = place.scale;
   windowed_ = {place.x, place.y, kAreaWidth * scale_, kAreaHeight * scale_};
   SetIcon(window_, options);
   SDL_SetWindowMinimumSize(window_, kAreaWidth, kAreaHeight);
@@ -124,13 +124,12 @@ void Window::Show(int screen_height) {
   SDL_RaiseWindow(window_);
 }
 
-// Shown, the window has the window manager's frame. Where the frame is not
-// wholly in the usable area (the manager gave another frame than it said
-// before, or said nothing in time), the window is placed again with it, at
-// a lower scale where that needs one. Shown the first time, it goes where
-// it was meant to be, whatever the manager made of the place asked for
-// before it had a frame. A window the manager has maximized keeps the place
-// and size it was given.
+// Shown, the window has the window manager's frame. Shown the first time
+// (or out of the full screen it started in), it goes where it was meant to
+// be with that frame, whatever the manager made of the place and size asked
+// for before; later, only where the frame is not wholly in the usable area.
+// The scale is lowered where the frame needs it. A window the manager has
+// maximized keeps the place and size it was given.
 void Window::KeepFrameInside() {
   std::optional<WindowFrame> frame = ReportedFrame(window_);
   if (managed_)
@@ -139,14 +138,12 @@ void Window::KeepFrameInside() {
   placed_ = true;
   if (!frame || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
   const SDL_Rect usable = UsableArea(window_), now = WindowArea(window_);
-  WindowPlacement place = PlaceWindow(usable, *frame, scale_);
-  if (FrameFits(usable, *frame, now)) {
-    if (!first || (now.x == place.x && now.y == place.y)) return;
-    if (now.w != kAreaWidth * scale_ || now.h != kAreaHeight * scale_) return;
-  }
-  scale_ = place.scale;
-  if (now.w != kAreaWidth * scale_ || now.h != kAreaHeight * scale_)
-    SDL_SetWindowSize(window_, kAreaWidth * scale_, kAreaHeight * scale_);
+  const WindowPlacement place = PlaceWindow(usable, *frame, windowed_scale_);
+  const int width = kAreaWidth * place.scale, height = kAreaHeight * place.scale;
+  const bool there = now.x == place.x && now.y == place.y && now.w == width && now.h == height;
+  if (there || (!first && FrameFits(usable, *frame, now))) return;
+  windowed_scale_ = place.scale;
+  if (now.w != width || now.h != height) SDL_SetWindowSize(window_, width, height);
   MoveTo(place.x, place.y, *frame);
 }
 
@@ -241,7 +238,16 @@ void Window::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (managed_) {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full && !placed_) KeepFrameInside();
+    if (full && !placed_) {
+      // Placed once the manager has taken the window out of full screen.
+      SDL_Rect display{};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+      AwaitWindowManager(window_, kFrameWaitMs, [&] {
+        const SDL_Rect now = WindowArea(window_);
+        return (now.w != display.w || now.h != display.h) && ReportedFrame(window_);
+      });
+      KeepFrameInside();
+    }
     return;
   }
   if (full) {

@@ -1,7 +1,8 @@
 // The SDL window under real window managers (openbox, mutter) on an Xvfb of
 // the test's own: placed with the frame the manager reports, wholly in the
 // work area at the largest whole scale at which window and frame fit, the
-// screen pixel-exact in it; full screen and back leave it where it was.
+// screen pixel-exact in it (also when it started in full screen); full
+// screen and back leave it where it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct ManagedCase {
   const char* name;
   const char* manager;
   const char* screen;
+  bool fullscreen = false;  // started in full screen, left with F11 first
 };
 
 void PrintTo(const ManagedCase& c, std::ostream* out) { *out << c.name; }
@@ -93,15 +95,33 @@ class SdlUnderWindowManager : public testing::TestWithParam<ManagedCase> {
 };
 
 TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScreen) {
+  const ManagedCase& c = GetParam();
   const std::string& display = xvfb_.display();
-  Machine m;
+  platform::sdl::Options options;
+  options.fullscreen = c.fullscreen;
+  Machine m(options);
   ASSERT_EQ(m.ProbeFlags(), 32);
   m.SetMode(12);
   std::mt19937 random(7);
   for (auto& plane : m.Frame().planes) std::generate(plane.begin(), plane.end(), [&] { return random(); });
 
-  // Shown: the manager has framed the window and says with what.
+  // Full screen: the whole display, the screen centred on it at the
+  // largest scale.
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(c.screen, "%dx%d", &width, &height), 2);
+  const int full_scale = std::min(width / 640, height / 480);
   std::optional<ShownWindow> window;
+  const auto full_screen_shown = [&] {
+    window = Shown();
+    return window && window->width == width && window->height == height && m.Scale() == full_scale &&
+           Differing(display, *window, m, full_scale) == 0;
+  };
+  if (c.fullscreen) {
+    EXPECT_TRUE(ReadUntil(m, full_screen_shown)) << "full screen: " << Describe(window);
+    PushF11();
+  }
+
+  // Shown in a window: the manager has framed it and says with what.
   std::vector<uint32_t> frame;
   ASSERT_TRUE(ReadUntil(m, [&] {
     window = Shown();
@@ -116,7 +136,7 @@ TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScr
   const int top = static_cast<int>(frame[2]), bottom = static_cast<int>(frame[3]);
   const int work_x = static_cast<int>(work[0]), work_y = static_cast<int>(work[1]);
   const int work_w = static_cast<int>(work[2]), work_h = static_cast<int>(work[3]);
-  // The placement settles once SDL has moved the window to its final place.
+  // The largest whole scale at which window and frame fit the work area.
   const int scale = std::min((work_w - left - right) / 640, (work_h - top - bottom) / 480);
   EXPECT_TRUE(ReadUntil(m,
                         [&] {
@@ -131,20 +151,10 @@ TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScr
   EXPECT_LE(window->y + window->height + bottom, work_y + work_h) << Describe(window);
   const ShownWindow placed = *window;
 
-  int width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(GetParam().screen, "%dx%d", &width, &height), 2);
-  const int full_scale = std::min(width / 640, height / 480);
   for (int trip = 1; trip <= 3; ++trip) {
     SCOPED_TRACE("round trip " + std::to_string(trip));
     PushF11();
-    // The whole display, the screen centred on it at the largest scale.
-    EXPECT_TRUE(ReadUntil(m,
-                          [&] {
-                            window = Shown();
-                            return window && window->width == width && window->height == height &&
-                                   m.Scale() == full_scale && Differing(display, *window, m, full_scale) == 0;
-                          }))
-        << "full screen: " << Describe(window);
+    EXPECT_TRUE(ReadUntil(m, full_screen_shown)) << "full screen: " << Describe(window);
     PushF11();
     EXPECT_TRUE(ReadUntil(m,
                           [&] {
@@ -156,11 +166,14 @@ TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScr
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, SdlUnderWindowManager,
-                         testing::Values(ManagedCase{"OpenboxSxga", "openbox", "1280x1024x24"},
-                                         ManagedCase{"OpenboxQsxga", "openbox", "2560x2048x24"},
-                                         ManagedCase{"MutterSxga", "mutter", "1280x1024x24"},
-                                         ManagedCase{"MutterQsxga", "mutter", "2560x2048x24"}),
-                         [](const testing::TestParamInfo<ManagedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Managers, SdlUnderWindowManager,
+    testing::Values(ManagedCase{"OpenboxSxga", "openbox", "1280x1024x24"},
+                    ManagedCase{"OpenboxQsxga", "openbox", "2560x2048x24"},
+                    ManagedCase{"OpenboxSxgaFromFullScreen", "openbox", "1280x1024x24", true},
+                    ManagedCase{"MutterSxga", "mutter", "1280x1024x24"},
+                    ManagedCase{"MutterQsxga", "mutter", "2560x2048x24"},
+                    ManagedCase{"MutterSxgaFromFullScreen", "mutter", "1280x1024x24", true}),
+    [](const testing::TestParamInfo<ManagedCase>& info) { return info.param.name; });
 
 }  // namespace
