@@ -93,8 +93,7 @@ bool Window::Open(const Options& options) {
   // The window manager's frame, where it tells it in time, decides the
   // scale before the window is shown.
   managed_ = HasWindowManager(window_);
-  if (managed_) {
-    RequestFrame(window_);
+  if (managed_ && RequestFrame(window_)) {
     AwaitWindowManager(window_, kFrameWaitMs, [this] { return ReportedFrame(window_).has_value(); });
     if (const auto frame = ReportedFrame(window_)) {
       place = PlaceWindow(usable, *frame, options.scale);
@@ -172,7 +171,7 @@ std::optional<PixelTarget> Window::Target(bool& fresh) {
   // Frames go only into a surface of the window's size now, even before the
   // size change is heard of.
   int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
   if (surface_ && (surface_->w != width || surface_->h != height)) surface_ = nullptr;
   if (!surface_) {
     surface_ = SDL_GetWindowSurface(window_);

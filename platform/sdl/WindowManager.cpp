@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/sdl/Sdl.h"
@@ -62,18 +63,35 @@ bool HasWindowManager(SDL_Window* window) {
 }
 
 // The manager answers by setting _NET_FRAME_EXTENTS on the window, which
-// SDL reads when its events are pumped.
-void RequestFrame(SDL_Window* window) {
+// SDL reads when its events are pumped. A manager lists the requests it
+// answers in _NET_SUPPORTED.
+bool RequestFrame(SDL_Window* window) {
   const auto link = LinkOf(window);
-  if (!link) return;
+  if (!link) return false;
+  const Atom request = XInternAtom(link->display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool supported = false;
+  if (XGetWindowProperty(link->display, DefaultRootWindow(link->display),
+                         XInternAtom(link->display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM, &type,
+                         &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    supported = std::find(atoms, atoms + items, request) != atoms + items;
+  }
+  if (data) XFree(data);
+  if (!supported) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = link->window;
-  event.xclient.message_type = XInternAtom(link->display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  event.xclient.message_type = request;
   event.xclient.format = 32;
   XSendEvent(link->display, DefaultRootWindow(link->display), False,
              SubstructureNotifyMask | SubstructureRedirectMask, &event);
   XFlush(link->display);
+  return true;
 }
 
 // A plain move request leaves the manager to decide whether the point is
