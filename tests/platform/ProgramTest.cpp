@@ -516,12 +516,20 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
 // up on it: status 1 and the command ended.
 class ProgramUnderWindowManager : public testing::TestWithParam<std::string> {};
 
-// Types Alt+F4 until the program has ended; its status, nullopt when it
-// did not end within ten seconds.
+// Types Alt+F4 once the window manager has given the program's window the
+// focus; its status, nullopt when it did not end. A press that went astray
+// is repeated after a while, not at once: a manager may kill a client that
+// is asked to close again before it has ended (openbox does).
 std::optional<int> CloseWithAltF4(Display* x_display, Program& program) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  const std::string display = DisplayString(x_display);
+  const unsigned long root = platform_tests::RootWindowOf(display);
+  WaitFor([&] {
+    const auto window = platform_tests::FindTitledWindow(display, "dmpsetup");
+    return window && platform_tests::WindowProperty(display, root, "_NET_ACTIVE_WINDOW") == window->id;
+  });
+  for (int attempt = 0; attempt < 3; ++attempt) {
     if (!PressAltF4(x_display)) return std::nullopt;
-    if (const auto status = program.WaitUpTo(std::chrono::milliseconds(500))) return status;
+    if (const auto status = program.WaitUpTo(std::chrono::seconds(5))) return status;
   }
   return std::nullopt;
 }
@@ -540,7 +548,7 @@ TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
     SCOPED_TRACE("the dialog waits");
     Program window({}, WithoutLeakCheck());
     ASSERT_NE(WaitForShownWindow(x_display), 0u);
-    EXPECT_EQ(CloseWithAltF4(x_display, window), 0);
+    EXPECT_EQ(CloseWithAltF4(x_display, window), 0) << window.Err();
     EXPECT_EQ(window.Out(), "");
     EXPECT_EQ(window.Printed(), "");
   }
