@@ -100,6 +100,9 @@ void SetIcon(SDL_Window* window, const Options& options);
 bool HasWindowManager(SDL_Window* window);
 bool RequestFrame(SDL_Window* window);
 bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done);
+// Puts a window not yet shown where its inside is to come: at (x, y) of the
+// screen.
+void MoveBeforeShown(SDL_Window* window, int x, int y);
 // Asks the window manager to put the corner of the window's frame at (x, y)
 // of the screen.
 void MoveFrame(SDL_Window* window, int x, int y);

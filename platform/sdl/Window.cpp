@@ -98,7 +98,7 @@ bool Window::Open(const Options& options) {
     if (const auto frame = ReportedFrame(window_)) {
       place = PlaceWindow(usable, *frame, options.scale);
       SDL_SetWindowSize(window_, kAreaWidth * place.scale, kAreaHeight * place.scale);
-      SDL_SetWindowPosition(window_, place.x, place.y);
+      MoveBeforeShown(window_, place.x, place.y);
     }
   }
   if (place.lowered)

@@ -117,6 +117,19 @@ void MoveFrame(SDL_Window* window, int x, int y) {
   XFlush(link->display);
 }
 
+// SDL would ask for the place less the frame it knows; the managers tried
+// (openbox, mutter) put the inside of a window that is first shown where the
+// window itself was.
+void MoveBeforeShown(SDL_Window* window, int x, int y) {
+  const auto link = LinkOf(window);
+  if (!link) {
+    SDL_SetWindowPosition(window, x, y);
+    return;
+  }
+  XMoveWindow(link->display, link->window, x, y);
+  XFlush(link->display);
+}
+
 // SDL's own idea of the place follows the configure events it has pumped;
 // the server's is the one the manager has made.
 SDL_Rect WindowArea(SDL_Window* window) {
