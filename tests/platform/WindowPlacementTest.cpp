@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"LaptopWithPanel", {0, 27, 1366, 741}, kAssumedFrame, 0, 1, 363, 181, false},
         // The frame the window manager reports: 1282 x 998 outside.
         PlacementCase{"FullHdWithReportedFrame", {0, 0, 1920, 1080}, {37, 1, 1, 1}, 0, 2, 320, 78, false},
+        // Openbox's frame: twice would take 1282 columns of 1280; four times
+        // 2562 of 2560.
+        PlacementCase{"SxgaOpenboxFrame", {0, 0, 1280, 1024}, {20, 1, 5, 1}, 0, 1, 320, 279, false},
+        PlacementCase{"QsxgaOpenboxFrame", {0, 0, 2560, 2048}, {20, 1, 5, 1}, 0, 3, 320, 311, false},
         PlacementCase{"SecondDisplay", {1920, 0, 1280, 1024}, kAssumedFrame, 0, 2, 1920, 56, false},
         PlacementCase{"NeverAboveEight", {0, 0, 8000, 8000}, kAssumedFrame, 0, 8, 1440, 2104, false},
         // Smaller than the screen: scale 1 from the area's top.
