@@ -91,12 +91,12 @@ SDL_Rect UsableArea(SDL_Window* window);
 void SetIcon(SDL_Window* window, const Options& options);
 
 // The X window manager (false, and nothing to wait for, with other video
-// drivers). HasWindowManager: one that follows the desktop conventions runs.
-// RequestFrame asks it for the frame it will put round the window, so that
-// the frame is known before the window is shown; false where it does not
-// answer such a request. AwaitWindowManager pumps
-// SDL's events and sleeps on the X connection between, until `done` or
-// after `timeout_ms`; it returns whether `done` came true.
+// drivers). HasWindowManager: one that follows the desktop conventions
+// runs. RequestFrame asks it for the frame it will put round the window, so
+// that the frame is known before the window is shown; false where it does
+// not answer such a request. AwaitWindowManager pumps SDL's events and
+// sleeps on the X connection between, until `done` or after `timeout_ms`;
+// it returns whether `done` came true.
 bool HasWindowManager(SDL_Window* window);
 bool RequestFrame(SDL_Window* window);
 bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done);
