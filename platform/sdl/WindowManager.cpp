@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/sdl/Sdl.h"
 
@@ -29,19 +30,29 @@ std::optional<XWindowLink> LinkOf(SDL_Window* window) {
   return XWindowLink{info.info.x11.display, info.info.x11.window};
 }
 
-// The window a window property names; 0 when it names none.
-::Window WindowProperty(::Display* display, ::Window window, Atom name) {
-  Atom type = 0;
+// A property's 32-bit items of the type asked for; none where the window
+// has no such property.
+std::vector<unsigned long> PropertyItems(::Display* display, ::Window window, Atom name, Atom type) {
+  Atom actual = 0;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  ::Window found = 0;
-  if (XGetWindowProperty(display, window, name, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, name, 0, 4096, False, type, &actual, &format, &items, &after,
                          &data) == Success &&
-      data && format == 32 && items == 1)
-    found = *reinterpret_cast<::Window*>(data);
+      data && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    values.assign(longs, longs + items);
+  }
   if (data) XFree(data);
-  return found;
+  return values;
+}
+
+// The window a window property names; 0 when it names none.
+::Window WindowProperty(::Display* display, ::Window window, Atom name) {
+  const std::vector<unsigned long> named = PropertyItems(display, window, name, XA_WINDOW);
+  return named.size() == 1 ? named[0] : 0;
 }
 
 }  // namespace
@@ -69,20 +80,10 @@ bool RequestFrame(SDL_Window* window) {
   const auto link = LinkOf(window);
   if (!link) return false;
   const Atom request = XInternAtom(link->display, "_NET_REQUEST_FRAME_EXTENTS", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool supported = false;
-  if (XGetWindowProperty(link->display, DefaultRootWindow(link->display),
-                         XInternAtom(link->display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM, &type,
-                         &format, &items, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    supported = std::find(atoms, atoms + items, request) != atoms + items;
-  }
-  if (data) XFree(data);
-  if (!supported) return false;
+  const std::vector<unsigned long> supported =
+      PropertyItems(link->display, DefaultRootWindow(link->display),
+                    XInternAtom(link->display, "_NET_SUPPORTED", False), XA_ATOM);
+  if (std::find(supported.begin(), supported.end(), request) == supported.end()) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = link->window;
@@ -147,7 +148,8 @@ SDL_Rect WindowArea(SDL_Window* window) {
 }
 
 // SDL's pump empties Xlib's queue, so the connection shows whatever comes
-// next: the wait sleeps until the server says something.
+// next: the wait sleeps until the server says something. The round trips of
+// `done` may take in events behind their replies, which are pumped first.
 bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done) {
   const auto link = LinkOf(window);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -157,6 +159,7 @@ bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
     if (!link || left <= 0) return false;
+    if (XEventsQueued(link->display, QueuedAlready) > 0) continue;
     pollfd connection{ConnectionNumber(link->display), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left) + 1);
   }
