@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 # What building the program takes; each case adds what it needs beside.
 PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-data libcups2-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
-libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client"
+libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
+openbox mutter dbus-daemon"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.

@@ -139,11 +139,13 @@ def process_rows(table, p):
               "the same bare surface window, to its first frame", "at most 60 ms more",
               "%.1f ms more (%.1f ms against %.1f ms, schedstat)" % (
                   extra * 1e3, p["sdl_start_cpu_s"] * 1e3, p["bare_start_cpu_s"] * 1e3), extra <= 0.060)
-    table.add("CPU while the dialog waits, SDL under Xvfb, %d s" % round(p["idle_seconds"]), "one core",
-              "under 1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
-              "%.1f wake-ups a second)" % (p["idle_cpu_percent"], p["idle_cpu_percent_fine"], p["idle_presents"],
-                                           p["idle_uploads"], p["idle_wakeups_per_s"]),
-              p["idle_cpu_percent"] < 1.0 and p["idle_cpu_percent_fine"] < 1.0)
+    idle_row(table, p, "idle", "SDL under Xvfb")
+    for name in process_figures.WINDOW_MANAGERS:
+        what = "SDL under %s on Xvfb" % name
+        if p[name + "_installed"]:
+            idle_row(table, p, name + "_idle", what)
+        else:
+            table.add("CPU while the dialog waits, " + what, "one core", "under 0.1%", "not installed", None)
     table.add("a key press to the changed frame presented", "one 60 Hz frame (16.7 ms)", "within one frame",
               "median %.1f ms, at most %.1f ms over %d presses" % (
                   p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
@@ -165,6 +167,15 @@ def process_rows(table, p):
                   "idle CPU %.2f%% against our %.3f%%; peak memory %.1f MB against our %.1f MB" % (
                       p["peer_idle_cpu_percent"], p["idle_cpu_percent_fine"], p["peer_peak_kb"] / 1024,
                       p["sdl_peak_kb"] / 1024), None)
+
+def idle_row(table, p, prefix, where):
+    table.add("CPU while the dialog waits, %s, %d s" % (where, round(p[prefix + "_seconds"])), "one core",
+              "under 0.1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
+              "%.1f wake-ups a second)" % (p[prefix + "_cpu_percent"], p[prefix + "_cpu_percent_fine"],
+                                           p[prefix + "_presents"], p[prefix + "_uploads"],
+                                           p[prefix + "_wakeups_per_s"]),
+              p[prefix + "_cpu_percent_fine"] < 0.1)
+
 
 def web_rows(table, w):
     table.add("the page's start to the dialog drawn, headless Chromium from a local server",

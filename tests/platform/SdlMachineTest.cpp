@@ -9,28 +9,15 @@
 #include <random>
 
 #include "platform/sdl/Sdl.h"
+#include "tests/platform/LeakCheckPause.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 using platform::sdl::Machine;
+using platform_tests::LeakCheckPause;
 using platform_tests::Xvfb;
-
-// SDL video's system libraries (D-Bus, X11 and its extensions, loaded and
-// unloaded at run time) keep a few blocks to the end of the process: the
-// leak checker leaves what is allocated while a window test runs alone.
-class LeakCheckPause {
- public:
-#if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() { __lsan_disable(); }
-  ~LeakCheckPause() { __lsan_enable(); }
-#endif
-};
 
 // Reads the clock until the machine has presented more than `presents`
 // frames; false after two seconds.
