@@ -12,6 +12,11 @@
 
 namespace dmpsetup {
 
+// Where the window comes from: a Wayland window of our own, an X11 window
+// through SDL, or the one the session has (Wayland where WAYLAND_DISPLAY is
+// set).
+enum class Backend { kAutomatic, kWayland, kX11 };
+
 struct CommandLine {
   std::string printer;                           // empty: from the environment or the default
   std::string queue;                             // a CUPS queue instead of a printer target
@@ -23,6 +28,7 @@ struct CommandLine {
   std::string sound_log;
   int scale = 0;  // 0: the window's default
   bool fullscreen = false;
+  Backend backend = Backend::kAutomatic;  // --backend
   bool help = false;
   bool version = false;
   // --send: the codes of this choice without the dialog; 1 "10 cpi",
@@ -49,6 +55,11 @@ std::string VersionText(std::string_view version);
 // The printer target: --printer, else DMPSETUP_PRINTER (its value or null),
 // else the first parallel port.
 std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value);
+
+// The window's backend: --backend, else DMPSETUP_BACKEND (its value or
+// null: "wayland" or "x11"), else automatic. Throws UsageError for a value
+// that names neither.
+Backend BackendFor(const CommandLine& command_line, const char* environment_value);
 
 // Drive C's directory beside an executable: <dir>/../share/dmpsetup when
 // installed, <dir>/../data in the build tree; nullopt when neither exists.

@@ -1,0 +1,170 @@
+// The seat's pointer and keyboard: moves and buttons over the picture go to
+// the program as screen pixels, over our title bar they move or close the
+// window; keys go through xkbcommon to PC keystrokes.
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cmath>
+
+#include "platform/wayland/Wayland.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace platform::wayland {
+
+namespace {
+
+Window& Of(void* data) { return *static_cast<Window*>(data); }
+
+const wl_pointer_listener kPointerListener{
+    [](void* data, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+      Of(data).PointerEnter(serial, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void*, wl_pointer*, uint32_t, wl_surface*) {},
+    [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+      Of(data).PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+      Of(data).PointerButton(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    },
+    [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+    [](void*, wl_pointer*) {},
+    [](void*, wl_pointer*, uint32_t) {},
+    [](void*, wl_pointer*, uint32_t, uint32_t) {},
+    [](void*, wl_pointer*, uint32_t, int32_t) {},
+    [](void*, wl_pointer*, uint32_t, int32_t) {},
+};
+
+const wl_keyboard_listener kKeyboardListener{
+    [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+      if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
+        Of(data).Keymap(fd, size);
+      else
+        close(fd);
+    },
+    [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+    [](void* data, wl_keyboard*, uint32_t, wl_surface*) { Of(data).KeyboardLeft(); },
+    [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+      Of(data).Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    },
+    [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+       uint32_t group) { Of(data).Modifiers(depressed, latched, locked, group); },
+    [](void*, wl_keyboard*, int32_t, int32_t) {},
+};
+
+int ButtonBit(uint32_t button) {
+  switch (button) {
+    case BTN_LEFT:
+      return 1;
+    case BTN_RIGHT:
+      return 2;
+    case BTN_MIDDLE:
+      return 4;
+  }
+  return 0;
+}
+
+bool Active(xkb_state* state, const char* modifier) {
+  return xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
+}
+
+}  // namespace
+
+void Window::SeatCapabilities(uint32_t capabilities) {
+  const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+  const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+  if (pointer && !wl_pointer_) {
+    wl_pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(wl_pointer_, &kPointerListener, this);
+  } else if (!pointer && wl_pointer_) {
+    wl_pointer_destroy(wl_pointer_);
+    wl_pointer_ = nullptr;
+  }
+  if (keyboard && !wl_keyboard_) {
+    wl_keyboard_ = wl_seat_get_keyboard(seat_);
+    wl_keyboard_add_listener(wl_keyboard_, &kKeyboardListener, this);
+  } else if (!keyboard && wl_keyboard_) {
+    wl_keyboard_destroy(wl_keyboard_);
+    wl_keyboard_ = nullptr;
+  }
+}
+
+// Over the window the program draws its own pointer.
+void Window::PointerEnter(uint32_t serial, double x, double y) {
+  wl_pointer_set_cursor(wl_pointer_, serial, nullptr, 0, 0);
+  PointerMotion(x, y);
+}
+
+bool Window::ScreenPoint(double x, double y, int& screen_x, int& screen_y) const {
+  if (y < TitleBarHeight()) return false;
+  const double device_x = x * buffer_scale_ - layout_.left;
+  const double device_y = y * buffer_scale_ - picture_top_ - layout_.top;
+  screen_x = static_cast<int>(std::floor(device_x / layout_.scale));
+  screen_y = static_cast<int>(std::floor(device_y / layout_.scale)) * screen_height_ / 480;
+  return true;
+}
+
+void Window::PointerMotion(double x, double y) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  int screen_x = 0, screen_y = 0;
+  if (ScreenPoint(x, y, screen_x, screen_y)) pointer_.Move(screen_x, screen_y);
+  news_ = true;
+}
+
+void Window::PointerButton(uint32_t serial, uint32_t button, bool down) {
+  news_ = true;
+  int screen_x = 0, screen_y = 0;
+  if (ScreenPoint(pointer_x_, pointer_y_, screen_x, screen_y)) {
+    if (const int bit = ButtonBit(button)) pointer_.Change(screen_x, screen_y, bit, down);
+    return;
+  }
+  if (!down || button != BTN_LEFT || !toplevel_) return;
+  if (pointer_x_ >= width_ - TitleBarHeight())
+    quit_ = true;
+  else
+    xdg_toplevel_move(toplevel_, seat_, serial);
+}
+
+void Window::Keymap(int fd, uint32_t size) {
+  void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (text == MAP_FAILED) return;
+  xkb_keymap* keymap = xkb_keymap_new_from_buffer(xkb_, static_cast<const char*>(text), size - 1,
+                                                  XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  munmap(text, size);
+  if (!keymap) return;
+  if (key_state_) xkb_state_unref(key_state_);
+  if (keymap_) xkb_keymap_unref(keymap_);
+  keymap_ = keymap;
+  key_state_ = xkb_state_new(keymap_);
+}
+
+void Window::Key(uint32_t key, bool down) {
+  news_ = true;
+  if (!down || !key_state_) return;
+  // Evdev codes are 8 below the keymap's.
+  const xkb_keycode_t code = key + 8;
+  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(key_state_, code);
+  if (keysym == XKB_KEY_F11) {
+    ToggleFullscreen();
+    return;
+  }
+  char text[16] = {};
+  xkb_state_key_get_utf8(key_state_, code, text, sizeof text);
+  const KeyModifiers modifiers{Active(key_state_, XKB_MOD_NAME_SHIFT), Active(key_state_, XKB_MOD_NAME_ALT),
+                               Active(key_state_, XKB_MOD_NAME_CTRL)};
+  for (const Keystroke& stroke : KeystrokesOfKey(keysym, text, modifiers)) keys_.Push(stroke);
+}
+
+void Window::Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
+  if (!key_state_) return;
+  xkb_state_update_mask(key_state_, depressed, latched, locked, 0, 0, group);
+  alt_ = Active(key_state_, XKB_MOD_NAME_ALT);
+  news_ = true;
+}
+
+void Window::KeyboardLeft() { alt_ = false; }
+
+}  // namespace platform::wayland
