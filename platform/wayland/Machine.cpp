@@ -109,7 +109,9 @@ void Machine::PresentIfDue(bool before_wait) {
   if (!before_wait && now - last_look_ms_ < kFrameMs) return;
   if (now - last_present_ms_ < kFrameMs) return;
   last_look_ms_ = now;
-  if (window_.Present(frame_, Height(), palette_, pointer_.view)) last_present_ms_ = now;
+  if (!window_.Present(frame_, Height(), palette_, pointer_.view)) return;
+  last_present_ms_ = now;
+  ++presents_;
 }
 
 bool Machine::ServeWhilePrinting(int waited_ms) {

@@ -274,6 +274,9 @@ class Machine final : public Display,
   std::optional<IndexImage> LastFrame() const;
   int Height() const { return mode_ == 9 ? 350 : 480; }
   std::string DisplayFailure() const { return window_.Failure(); }
+  // Frames committed so far, and the window (its scales, buffer, state).
+  int Presents() const { return presents_; }
+  const Window& Shown() const { return window_; }
 
  private:
   void Service(bool news);
@@ -296,6 +299,7 @@ class Machine final : public Display,
   PointerState pointer_;
   IdleWaits waits_;
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
+  int presents_ = 0;
 };
 
 }  // namespace platform::wayland
