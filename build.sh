@@ -6,9 +6,10 @@ set -e
 cd "$(dirname "$0")"
 
 # What building the program takes; each case adds what it needs beside.
-PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data"
+PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data libwayland-dev \
+wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
-libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base"
+libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base weston sway grim wtype xdotool"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.

@@ -121,25 +121,33 @@ void Serve(wl::Machine& machine, int ms) {
   while (std::chrono::steady_clock::now() < end) machine.Ticks();
 }
 
-// Whether the shot shows the frame's 640 x 480 screen (standard palette,
-// no pointer) with each screen pixel a block of scale x scale device pixels
-// of its own colour, from (left, top).
-testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
-                                    const platform::FrameBuffer& frame) {
+// Whether `shown` (0xRRGGBB of a point of the output, width x height of
+// them) shows the frame's 640 x 480 screen (standard palette, no pointer)
+// with each screen pixel a block of scale x scale device pixels of its own
+// colour, from (left, top).
+testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& shown, int width, int height,
+                                    int left, int top, int scale, const platform::FrameBuffer& frame) {
   const std::vector<uint8_t> indices = platform::VisibleIndices(frame, 480);
-  if (left < 0 || top < 0 || left + 640 * scale > shot.width || top + 480 * scale > shot.height)
+  if (left < 0 || top < 0 || left + 640 * scale > width || top + 480 * scale > height)
     return testing::AssertionFailure() << "the picture at (" << left << ", " << top << ") scale " << scale
-                                       << " is not wholly on the " << shot.width << " x " << shot.height
-                                       << " output";
+                                       << " is not wholly on the " << width << " x " << height << " output";
   for (int y = 0; y < 480 * scale; ++y)
     for (int x = 0; x < 640 * scale; ++x) {
-      const uint32_t expected = platform::ArgbColour(
-          platform::StandardPaletteColour(indices[static_cast<size_t>(y / scale) * 640 + x / scale]));
-      if (shot.At(left + x, top + y) != expected)
+      const uint32_t expected = platform::ArgbColour(platform::StandardPaletteColour(
+                                    indices[static_cast<size_t>(y / scale) * 640 + x / scale])) &
+                                0xFFFFFF;
+      const uint32_t colour = shown(left + x, top + y);
+      if (colour != expected)
         return testing::AssertionFailure() << "device pixel (" << x << ", " << y << ") of the picture is "
-                                           << std::hex << shot.At(left + x, top + y) << ", not " << expected;
+                                           << std::hex << colour << ", not " << expected;
     }
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
+                                    const platform::FrameBuffer& frame) {
+  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left, top,
+                    scale, frame);
 }
 
 struct SwayCase {
@@ -290,6 +298,156 @@ TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
   Serve(*machine_, 100);
   ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] kill"), 0);
   bool quit = false;
+  WaitFor([&] {
+    try {
+      machine_->Ticks();
+    } catch (const platform::QuitRequested&) {
+      quit = true;
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+}
+
+// --- Under weston on an X display ------------------------------------------
+
+// weston's output is an X window at the X screen's origin: what the X
+// server shows there is what weston composed, device pixel for pixel.
+class WaylandUnderWeston : public testing::TestWithParam<int> {
+ protected:
+  void Start(int scale, bool fullscreen) {
+    scale_ = scale;
+    xvfb_ = std::make_unique<platform_tests::Xvfb>(std::to_string(1280 * scale) + "x" +
+                                                   std::to_string(1024 * scale) + "x24");
+    ASSERT_FALSE(xvfb_->display().empty());
+    Compositor::Settings settings;
+    settings.kind = Compositor::Kind::kWestonOnX;
+    settings.scale = scale;
+    settings.x_display = xvfb_->display();
+    weston_ = std::make_unique<Compositor>(settings);
+    ASSERT_TRUE(weston_->Ready()) << weston_->Log();
+    environment_ = std::make_unique<platform_tests::WaylandEnvironment>(weston_->Runtime(), weston_->Socket());
+    machine_ = std::make_unique<wl::Machine>(wl::Options{0, fullscreen, "dmpsetup test"});
+    ASSERT_TRUE(machine_->Connect()) << machine_->DisplayFailure();
+    machine_->SetMode(12);
+    frame_ = testing_support::RandomFrame();
+    machine_->Frame() = *frame_;
+    ASSERT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return machine_->Presents() > 0 && machine_->Shown().Fullscreen() == fullscreen;
+    })) << weston_->Log();
+  }
+
+  platform_tests::ScreenArea Screen() const {
+    return platform_tests::ReadScreen(xvfb_->display(), 0, 0, 1280 * scale_, 1024 * scale_);
+  }
+
+  testing::AssertionResult ShownCrisp(int left, int top, int picture_scale) {
+    testing::AssertionResult last = testing::AssertionFailure() << "the X screen could not be read";
+    WaitFor([&] {
+      Serve(*machine_, 50);
+      const platform_tests::ScreenArea screen = Screen();
+      if (screen.colours.empty()) return false;
+      last = ShowsCrisp([&](int x, int y) { return screen.At(x, y); }, screen.width, screen.height, left, top,
+                        picture_scale, *frame_);
+      return static_cast<bool>(last);
+    });
+    return last;
+  }
+
+  // xdotool on the X display, the machine served meanwhile: the X server's
+  // pointer is weston's seat's. quit: set when a read ended the run.
+  void Xdotool(const std::vector<std::string>& words, bool* quit = nullptr) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    ASSERT_EQ(weston_->RunClient(argv, nullptr,
+                                 [&] {
+                                   try {
+                                     Serve(*machine_, 10);
+                                   } catch (const platform::QuitRequested&) {
+                                     if (!quit) throw;
+                                     *quit = true;
+                                   }
+                                 }),
+              0);
+  }
+
+  int scale_ = 1;
+  std::unique_ptr<platform_tests::Xvfb> xvfb_;
+  std::unique_ptr<Compositor> weston_;
+  std::unique_ptr<platform_tests::WaylandEnvironment> environment_;
+  std::unique_ptr<wl::Machine> machine_;
+  std::unique_ptr<platform::FrameBuffer> frame_;
+};
+
+TEST_P(WaylandUnderWeston, FullScreenIsCrispAndThePointerGoesThroughTheScale) {
+  const int scale = GetParam();
+  Start(scale, true);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  EXPECT_EQ(window.BufferScale(), scale);
+  EXPECT_EQ(window.BufferWidth(), 1280 * scale);
+  EXPECT_EQ(window.BufferHeight(), 1024 * scale);
+  // 640 x 480 at twice the output's scale, between bars of 32 rows.
+  const int k = 2 * scale, top = 32 * scale;
+  ASSERT_EQ(window.Scale(), k);
+  EXPECT_TRUE(ShownCrisp(0, top, k));
+
+  // Screen pixel (100, 50): the middle of its block of device pixels.
+  const std::string x = std::to_string(100 * k + k / 2), y = std::to_string(top + 50 * k + k / 2);
+  // weston moves its pointer by the X pointer's moves, from where it first saw it.
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", x, y});
+  int px = -1, py = -1, buttons = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return px == 100 && py == 50;
+  })) << px << ", " << py;
+  Xdotool({"mousedown", "1"});
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return buttons == 1;
+  }));
+  Xdotool({"mouseup", "1"});
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return buttons == 0;
+  }));
+  EXPECT_EQ(px, 100);
+  EXPECT_EQ(py, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputScales, WaylandUnderWeston, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
+
+// weston offers no server-side decorations: the window draws a title bar
+// of 24 rows with a close box at its right end.
+TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisible) {
+  Start(1, false);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  EXPECT_TRUE(window.OwnDecorations());
+  EXPECT_EQ(window.BufferWidth(), 1280);
+  EXPECT_EQ(window.BufferHeight(), 960 + 24);
+  // The picture starts below the title bar's last row (weston may lay the
+  // shade of its panel over the bar's first rows).
+  int picture_top = -1;
+  WaitFor([&] {
+    Serve(*machine_, 20);
+    const platform_tests::ScreenArea screen = Screen();
+    for (int y = 1; y < screen.height && picture_top < 0; ++y)
+      if (screen.At(600, y - 1) == 0x2A3B5C && screen.At(600, y) != 0x2A3B5C) picture_top = y;
+    return picture_top >= 0;
+  });
+  ASSERT_GE(picture_top, 24) << "no title bar on the screen";
+  EXPECT_LE(picture_top + 960, 1024) << "the window is not wholly visible";
+  EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
+
+  // The close box: the title bar's right end, the window's rightmost column
+  // the output's.
+  bool quit = false;
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "1267", std::to_string(picture_top - 6), "click",
+           "1"},
+          &quit);
   WaitFor([&] {
     try {
       machine_->Ticks();
