@@ -170,6 +170,7 @@ class Window {
   bool MakeBuffers();
   void DestroyBuffers();
   void DrawTitleBar(uint32_t* pixels) const;
+  void CopyCropped(uint32_t* pixels, int height) const;
   int TitleBarHeight() const;  // in surface coordinates; 0 without a title bar of our own
   bool ScreenPoint(double x, double y, int& screen_x, int& screen_y) const;
 
@@ -217,6 +218,8 @@ class Window {
   size_t memory_size_ = 0;
   std::array<Buffer, 2> buffers_;
   int committed_ = -1;  // the buffer committed last
+  // The screen unscaled, for a buffer too small for it at scale 1.
+  FrameTracker cropped_;
 
   double pointer_x_ = 0, pointer_y_ = 0;  // surface coordinates
 };

@@ -214,6 +214,7 @@ bool Window::MakeBuffers() {
     buffer.whole_damage = true;
     buffer.tracker.Invalidate();
   }
+  cropped_.Invalidate();
   wl_shm_pool_destroy(pool);
   wl_surface_set_buffer_scale(surface_, buffer_scale_);
   committed_ = -1;
@@ -258,37 +259,61 @@ void Window::DrawTitleBar(uint32_t* pixels) const {
 bool Window::Present(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
                      const PointerView& pointer) {
   if (!configured_ || !surface_) return false;
-  if (width_ * buffer_scale_ != buffer_w_ || height_ * buffer_scale_ != buffer_h_ || !memory_) {
+  if (width_ * buffer_scale_ != buffer_w_ || height_ * buffer_scale_ != buffer_h_ ||
+      TitleBarHeight() * buffer_scale_ != picture_top_ || !memory_) {
     DestroyBuffers();
     if (!MakeBuffers()) return false;
   }
-  // A buffer too small for the picture at scale 1 shows its black bars only.
   const bool fits = layout_.left >= 0 && layout_.top >= 0;
   const auto target = [&](const Buffer& buffer) {
     return PixelTarget{buffer.pixels, buffer_w_, layout_.scale, layout_.left, layout_.top + picture_top_,
                        kAreaHeight, {}};
   };
-  if (committed_ >= 0 && (!fits || !buffers_[committed_].tracker.Changed(frame, height, palette, pointer,
-                                                                          target(buffers_[committed_]))))
-    return false;
+  std::vector<RowSpan> cropped_runs;
+  if (fits) {
+    if (committed_ >= 0 &&
+        !buffers_[committed_].tracker.Changed(frame, height, palette, pointer, target(buffers_[committed_])))
+      return false;
+  } else {
+    // Smaller than the picture at scale 1: its middle, through the screen's
+    // own pixels.
+    cropped_runs = cropped_.Update(frame, height, palette, pointer);
+    if (committed_ >= 0 && cropped_runs.empty()) return false;
+  }
   int chosen = committed_ == 0 ? 1 : 0;
   if (buffers_[chosen].busy) chosen = 1 - chosen;
   if (buffers_[chosen].busy) return false;
   Buffer& buffer = buffers_[chosen];
-  const std::vector<RowSpan> runs =
-      fits ? buffer.tracker.Update(frame, height, palette, pointer, target(buffer)) : std::vector<RowSpan>{};
-  if (buffer.whole_damage) {
-    wl_surface_damage_buffer(surface_, 0, 0, buffer_w_, buffer_h_);
-    buffer.whole_damage = false;
+  if (fits) {
+    const std::vector<RowSpan> runs = buffer.tracker.Update(frame, height, palette, pointer, target(buffer));
+    if (!buffer.whole_damage)
+      for (const RowSpan& run : runs)
+        wl_surface_damage_buffer(surface_, 0, run.first, buffer_w_, run.last - run.first);
   } else {
-    for (const RowSpan& run : runs) wl_surface_damage_buffer(surface_, 0, run.first, buffer_w_, run.last - run.first);
+    CopyCropped(buffer.pixels, height);
+    buffer.whole_damage = true;
   }
+  if (buffer.whole_damage) wl_surface_damage_buffer(surface_, 0, 0, buffer_w_, buffer_h_);
+  buffer.whole_damage = false;
   wl_surface_attach(surface_, buffer.buffer, 0, 0);
   wl_surface_commit(surface_);
   wl_display_flush(display_);
   buffer.busy = true;
   committed_ = chosen;
   return true;
+}
+
+// The screen's rows and columns that the buffer's picture area has room
+// for, from its middle.
+void Window::CopyCropped(uint32_t* pixels, int height) const {
+  const int room_h = buffer_h_ - picture_top_;
+  const int columns = std::min(buffer_w_, kAreaWidth), rows = std::min(room_h, height);
+  const int from_x = (kAreaWidth - columns) / 2, from_y = (height - rows) / 2;
+  const int to_x = (buffer_w_ - columns) / 2, to_y = picture_top_ + (room_h - rows) / 2;
+  const std::vector<uint32_t>& screen = cropped_.Pixels();
+  for (int y = 0; y < rows; ++y)
+    std::copy_n(&screen[static_cast<size_t>(from_y + y) * kAreaWidth + from_x], columns,
+                pixels + static_cast<size_t>(to_y + y) * buffer_w_ + to_x);
 }
 
 }  // namespace platform::wayland

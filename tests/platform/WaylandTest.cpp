@@ -246,6 +246,42 @@ INSTANTIATE_TEST_SUITE_P(
                     SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
     [](const testing::TestParamInfo<SwayCase>& info) { return info.param.name; });
 
+// A tile too small for the picture at scale 1 shows its middle, one device
+// pixel a screen pixel.
+TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
+  Start({"Small", 800, 400, 1, false, 0, 0, 0});
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  std::optional<Compositor::Rect> tile;
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    tile = sway_->SwayContent("dmpsetup");
+    return tile && window.BufferWidth() == tile->width && window.BufferHeight() == tile->height &&
+           machine_->Presents() > 0;
+  }));
+  ASSERT_LT(tile->height, 480);
+  const int columns = std::min(tile->width, 640), rows = tile->height;
+  const int from_x = (640 - columns) / 2, from_y = (480 - rows) / 2;
+  const int to_x = tile->x + (tile->width - columns) / 2, to_y = tile->y;
+  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame_, 480);
+  std::string wrong;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 50);
+    const auto shot = sway_->Grim();
+    if (!shot) return false;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        const uint32_t expected = platform::ArgbColour(
+            platform::StandardPaletteColour(indices[static_cast<size_t>(from_y + y) * 640 + from_x + x]));
+        if (shot->At(to_x + x, to_y + y) != expected) {
+          wrong = "screen pixel (" + std::to_string(from_x + x) + ", " + std::to_string(from_y + y) + ")";
+          return false;
+        }
+      }
+    return true;
+  })) << wrong;
+}
+
 const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
 
 TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
