@@ -273,8 +273,8 @@ int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, i
   return 0;
 }
 
-int16_t DrawGifFile(Kernel& k, std::string name, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t origin_x, int16_t origin_y) {
+int16_t DrawGifFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom, int16_t origin_x, int16_t origin_y) {
   const auto work = std::make_unique<GifWorkArea>();
   return DecodeGifFile(k, name, ScreenClip(k, left, top, right, bottom), origin_x, origin_y, *work);
 }

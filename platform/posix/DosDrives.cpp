@@ -129,7 +129,7 @@ int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode) {
 
 }  // namespace
 
-DosDrives::DosDrives(std::map<char, std::string> drives, char current)
+DosDrives::DosDrives(const std::map<char, std::string>& drives, char current)
     : current_(static_cast<char>(std::toupper(static_cast<unsigned char>(current)))) {
   for (auto& [letter, directory] : drives) {
     std::error_code ignored;
