@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FrameTrackerTarget,
                                          TargetCase{"ThreeTimes", 480, 3, 0, 0, {}},
                                          TargetCase{"EgaModeStretchedToFourByThree", 350, 2, 4, 2, {}},
                                          TargetCase{"BlueInTheHighByteNoAlpha", 480, 2, 0, 0, {0, 8, 16, 0}}),
-                         [](const testing::TestParamInfo<TargetCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TargetCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -205,8 +205,8 @@ TEST_P(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDriver, ProgramWithoutDisplay, testing::Values(std::nullopt, ""),
-                         [](const testing::TestParamInfo<std::optional<std::string>>& info) {
-                           return info.param ? "SetButEmpty" : "Unset";
+                         [](const testing::TestParamInfo<std::optional<std::string>>& param_info) {
+                           return param_info.param ? "SetButEmpty" : "Unset";
                          });
 
 // A window under Xvfb: the screen the display gives, the program's options,
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                                2,
                                false,
                                {{"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WindowCase>& param_info) { return param_info.param.name; });
 
 TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatus) {
   platform_tests::Xvfb xvfb;
