@@ -27,6 +27,7 @@
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
+#include "platform/PointerStateDevice.h"
 #include "platform/TickClock.h"
 #include "platform/sdl/Sdl.h"
 
@@ -229,7 +230,7 @@ class Window {
 // ---------------------------------------------------------------------------
 
 class Machine final : public Display,
-                      public PointerDevice,
+                      public PointerStateDevice,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
@@ -253,13 +254,7 @@ class Machine final : public Display,
   // Pointer device: the seat's pointer over the window. The host pointer
   // cannot be moved on Wayland: Move moves the program's own.
   bool Present() override { return true; }
-  void Reset() override { pointer_.Reset(Height()); }
   void Read(int& x, int& y, int& buttons) override;
-  void Move(int x, int y) override { pointer_.MoveTo(x, y); }
-  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
-  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
-  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   bool NextKeystroke(Keystroke& key) override;
   bool AltHeld() override;
@@ -275,7 +270,7 @@ class Machine final : public Display,
   void PrintingDone() override;
 
   std::optional<IndexImage> LastFrame() const;
-  int Height() const { return mode_ == 9 ? 350 : 480; }
+  int Height() const override { return mode_ == 9 ? 350 : 480; }
   std::string DisplayFailure() const { return window_.Failure(); }
   // Frames committed so far, and the window (its scales, buffer, state).
   int Presents() const { return presents_; }
@@ -299,7 +294,6 @@ class Machine final : public Display,
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();
   std::optional<IndexImage> last_graphics_;
-  PointerState pointer_;
   IdleWaits waits_;
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;

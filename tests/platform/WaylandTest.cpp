@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
                     SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
                     SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
-    [](const testing::TestParamInfo<SwayCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SwayCase>& param_info) { return param_info.param.name; });
 
 // A tile too small for the picture at scale 1 shows its middle, one device
 // pixel a screen pixel.
@@ -453,7 +453,7 @@ TEST_P(WaylandUnderWeston, FullScreenIsCrispAndThePointerGoesThroughTheScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScales, WaylandUnderWeston, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& param_info) { return "Scale" + std::to_string(param_info.param); });
 
 // weston offers no server-side decorations: the window draws a title bar
 // of 24 rows with a close box at its right end.
