@@ -36,7 +36,8 @@ const wl_registry_listener kRegistryListener{
       else if (which == wl_shm_interface.name)
         client.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
       else if (which == xdg_wm_base_interface.name) {
-        client.wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        client.wm_base =
+            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client.wm_base, &kWmBaseListener, nullptr);
       }
     },

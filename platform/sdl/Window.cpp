@@ -27,7 +27,8 @@ void ChooseVideoDrivers() {
   const char* named = std::getenv("SDL_VIDEODRIVER");
   const std::string_view name = named ? named : "";
   const bool showing_nothing = name == "offscreen" || name == "dummy";
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM", showing_nothing ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM",
+                          showing_nothing ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
 }
 
 // The drivers that put a window surface on the screen themselves: there SDL

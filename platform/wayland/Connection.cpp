@@ -89,11 +89,12 @@ void Window::Global(wl_registry* registry, uint32_t name, std::string_view inter
     wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
     xdg_wm_base_add_listener(wm_base_, &kWmBaseListener, this);
   } else if (interface == wl_seat_interface.name && !seat_) {
-    seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+    seat_ =
+        static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
     wl_seat_add_listener(seat_, &kSeatListener, this);
   } else if (interface == wl_output_interface.name) {
-    auto* output =
-        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+    auto* output = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
     outputs_.push_back({output, name});
     wl_output_add_listener(output, &kOutputListener, this);
   } else if (interface == zxdg_decoration_manager_v1_interface.name) {
@@ -103,7 +104,8 @@ void Window::Global(wl_registry* registry, uint32_t name, std::string_view inter
 }
 
 void Window::GlobalRemoved(uint32_t name) {
-  const auto gone = std::find_if(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.name == name; });
+  const auto gone =
+      std::find_if(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.name == name; });
   if (gone == outputs_.end()) return;
   wl_output_destroy(gone->output);
   outputs_.erase(gone);
@@ -120,7 +122,8 @@ Window::Output* Window::OutputOf(wl_output* output) {
 // before it is on any, of them all: each screen pixel then covers whole
 // device pixels wherever the window is shown.
 void Window::OutputsChanged() {
-  const bool on_any = std::any_of(outputs_.begin(), outputs_.end(), [](const Output& o) { return o.entered; });
+  const bool on_any =
+      std::any_of(outputs_.begin(), outputs_.end(), [](const Output& o) { return o.entered; });
   int scale = 1;
   for (const Output& output : outputs_)
     if (output.entered || !on_any) scale = std::max(scale, output.scale);

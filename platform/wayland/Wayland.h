@@ -161,9 +161,9 @@ class Window {
   struct Buffer {
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;
-    bool busy = false;           // the compositor holds it
-    bool whole_damage = true;    // its first commit since it was made
-    FrameTracker tracker;        // what it holds
+    bool busy = false;         // the compositor holds it
+    bool whole_damage = true;  // its first commit since it was made
+    FrameTracker tracker;      // what it holds
   };
   bool Fail(std::string why);
   void Roundtrip();

@@ -81,9 +81,9 @@ bool Window::Show(const Options& options, int screen_height) {
   screen_height_ = screen_height;
   title_ = options.title;
   if (surface_) return true;
-  const auto largest = std::max_element(outputs_.begin(), outputs_.end(), [](const Output& a, const Output& b) {
-    return a.width * a.height < b.width * b.height;
-  });
+  const auto largest = std::max_element(
+      outputs_.begin(), outputs_.end(),
+      [](const Output& a, const Output& b) { return a.width * a.height < b.width * b.height; });
   const int output_w = largest != outputs_.end() && largest->width > 0 ? largest->width : kAreaWidth;
   const int output_h = largest != outputs_.end() && largest->height > 0 ? largest->height : kAreaHeight;
   bool lowered = false;
@@ -252,7 +252,8 @@ void Window::DrawTitleBar(uint32_t* pixels) const {
     for (int t = 0; t < thickness; ++t) {
       const int y = std::min(i + t, bar - 1);
       if (box + i < buffer_w_) pixels[static_cast<size_t>(y) * buffer_w_ + box + i] = kCrossColour;
-      if (box + bar - 1 - i >= 0) pixels[static_cast<size_t>(y) * buffer_w_ + box + bar - 1 - i] = kCrossColour;
+      if (box + bar - 1 - i >= 0)
+        pixels[static_cast<size_t>(y) * buffer_w_ + box + bar - 1 - i] = kCrossColour;
     }
 }
 
@@ -267,7 +268,7 @@ bool Window::Present(const FrameBuffer& frame, int height, const std::array<Rgb6
   const bool fits = layout_.left >= 0 && layout_.top >= 0;
   const auto target = [&](const Buffer& buffer) {
     return PixelTarget{buffer.pixels, buffer_w_, layout_.scale, layout_.left, layout_.top + picture_top_,
-                       kAreaHeight, {}};
+                       kAreaHeight,   {}};
   };
   std::vector<RowSpan> cropped_runs;
   if (fits) {

@@ -142,11 +142,12 @@ TEST(CommandLine, DataDirectoryBesideTheExecutable) {
 
 TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
   const std::string help(dmpsetup::UsageText());
-  for (const char* word : {"--printer", "DMPSETUP_PRINTER",  "/dev/lp0",      "--drive",     "--headless",
-                           "--script",  "--last-frame",      "--sound-log",   "--scale",     "--fullscreen",
-                           "F11",       "-h, --help",        "-V, --version", "Exit status", "man dmpsetup",
-                           "--queue",   "--printer-timeout", "--send",        "--pitch",     "--quality",
-                           "128+N",     "--backend", "DMPSETUP_BACKEND", "WAYLAND_DISPLAY"})
+  for (const char* word :
+       {"--printer", "DMPSETUP_PRINTER",  "/dev/lp0",         "--drive",        "--headless",
+        "--script",  "--last-frame",      "--sound-log",      "--scale",        "--fullscreen",
+        "F11",       "-h, --help",        "-V, --version",    "Exit status",    "man dmpsetup",
+        "--queue",   "--printer-timeout", "--send",           "--pitch",        "--quality",
+        "128+N",     "--backend",         "DMPSETUP_BACKEND", "WAYLAND_DISPLAY"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

@@ -102,15 +102,19 @@ class Compositor {
                             << "\nxwayland disable\n"
                             << settings.sway_config << "\n";
       chmod(config.c_str(), 0644);
-      options.environment.insert(options.environment.end(),
-                                 {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                                  "DISPLAY"});
+      options.environment.insert(options.environment.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                                                             "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY"});
       if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
       argv.insert(argv.end(), {"sway", "-c", config});
     } else {
       socket_ = "wayland-test";
-      argv = {"weston", "--socket=" + socket_, "--use-pixman", "--idle-time=0", "--no-config",
-              "--width=" + std::to_string(settings.width), "--height=" + std::to_string(settings.height),
+      argv = {"weston",
+              "--socket=" + socket_,
+              "--use-pixman",
+              "--idle-time=0",
+              "--no-config",
+              "--width=" + std::to_string(settings.width),
+              "--height=" + std::to_string(settings.height),
               "--scale=" + std::to_string(settings.scale)};
       if (settings.kind == Kind::kWestonHeadless) {
         argv.push_back("--backend=headless-backend.so");
@@ -139,7 +143,7 @@ class Compositor {
 
   bool Ready() const {
     if (socket_.empty()) return false;
-    struct stat info{};
+    struct stat info {};
     if (stat((runtime_ + "/" + socket_).c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
     return settings_.kind != Kind::kSway || !SwaySocket().empty();
   }
@@ -162,7 +166,8 @@ class Compositor {
     const std::string log = runtime_ + "/client.log";
     std::filesystem::remove(log);
     testing_support::HelperProcess client(
-        argv, {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket()}, log});
+        argv,
+        {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket()}, log});
     int status = -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {

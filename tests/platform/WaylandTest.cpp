@@ -37,9 +37,8 @@ struct FitCase {
 
 TEST(WaylandLayout, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
   const FitCase cases[] = {
-      {640, 480, 1, 0, 0},      {1280, 960, 2, 0, 0},     {1276, 997, 1, 318, 258},
-      {1280, 1024, 2, 0, 32},   {2560, 1920, 4, 0, 0},    {1281, 960, 2, 0, 0},
-      {2552, 1994, 3, 316, 277}, {600, 400, 1, -20, -40},
+      {640, 480, 1, 0, 0},   {1280, 960, 2, 0, 0}, {1276, 997, 1, 318, 258},  {1280, 1024, 2, 0, 32},
+      {2560, 1920, 4, 0, 0}, {1281, 960, 2, 0, 0}, {2552, 1994, 3, 316, 277}, {600, 400, 1, -20, -40},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -56,7 +55,7 @@ TEST(WaylandLayout, TheWindowsScaleLeavesRoomForTheTitleBarAndPanels) {
     int scale;
     bool lowered;
   } const cases[] = {
-      {1280, 1024, 64, 0, 2, false},  {1280, 1024, 64, 3, 2, true},  {1280, 1024, 64, 1, 1, false},
+      {1280, 1024, 64, 0, 2, false},  {1280, 1024, 64, 3, 2, true},   {1280, 1024, 64, 1, 1, false},
       {2560, 2160, 128, 0, 4, false}, {1920, 1620, 192, 0, 2, false}, {800, 600, 64, 0, 1, false},
   };
   for (const Case& c : cases) {
@@ -146,8 +145,8 @@ testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& sho
 
 testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
                                     const platform::FrameBuffer& frame) {
-  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left, top,
-                    scale, frame);
+  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left,
+                    top, scale, frame);
 }
 
 struct SwayCase {
@@ -237,14 +236,15 @@ TEST_P(WaylandUnderSway, EachScreenPixelIsAWholeBlockOfDevicePixels) {
   EXPECT_EQ(machine_->Presents(), presents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WaylandUnderSway,
-    testing::Values(SwayCase{"Scale1", 1280, 1024, 1, true, 2, 1280, 960},
-                    SwayCase{"Scale2", 2560, 2160, 2, true, 4, 2560, 1920},
-                    SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
-                    SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
-                    SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
-    [](const testing::TestParamInfo<SwayCase>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
+                         testing::Values(SwayCase{"Scale1", 1280, 1024, 1, true, 2, 1280, 960},
+                                         SwayCase{"Scale2", 2560, 2160, 2, true, 4, 2560, 1920},
+                                         SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
+                                         SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
+                                         SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
+                         [](const testing::TestParamInfo<SwayCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // A tile too small for the picture at scale 1 shows its middle, one device
 // pixel a screen pixel.
@@ -315,7 +315,8 @@ TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
   EXPECT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
-  })) << window.BufferWidth() << " x " << window.BufferHeight();
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
   // 1280 x 960 between bars of 32 rows.
   EXPECT_EQ(window.Scale(), 2);
   EXPECT_TRUE(ShownCrisp(2));
@@ -324,7 +325,8 @@ TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
   EXPECT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     return !window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 960;
-  })) << window.BufferWidth() << " x " << window.BufferHeight();
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
   EXPECT_TRUE(ShownCrisp(2));
 }
 
@@ -362,7 +364,8 @@ class WaylandUnderWeston : public testing::TestWithParam<int> {
     settings.x_display = xvfb_->display();
     weston_ = std::make_unique<Compositor>(settings);
     ASSERT_TRUE(weston_->Ready()) << weston_->Log();
-    environment_ = std::make_unique<platform_tests::WaylandEnvironment>(weston_->Runtime(), weston_->Socket());
+    environment_ =
+        std::make_unique<platform_tests::WaylandEnvironment>(weston_->Runtime(), weston_->Socket());
     machine_ = std::make_unique<wl::Machine>(wl::Options{0, fullscreen, "dmpsetup test"});
     ASSERT_TRUE(machine_->Connect()) << machine_->DisplayFailure();
     machine_->SetMode(12);
@@ -437,7 +440,8 @@ TEST_P(WaylandUnderWeston, FullScreenIsCrispAndThePointerGoesThroughTheScale) {
   EXPECT_TRUE(WaitFor([&] {
     machine_->Read(px, py, buttons);
     return px == 100 && py == 50;
-  })) << px << ", " << py;
+  })) << px
+      << ", " << py;
   Xdotool({"mousedown", "1"});
   EXPECT_TRUE(WaitFor([&] {
     machine_->Read(px, py, buttons);
@@ -453,7 +457,9 @@ TEST_P(WaylandUnderWeston, FullScreenIsCrispAndThePointerGoesThroughTheScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScales, WaylandUnderWeston, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& param_info) { return "Scale" + std::to_string(param_info.param); });
+                         [](const testing::TestParamInfo<int>& param_info) {
+                           return "Scale" + std::to_string(param_info.param);
+                         });
 
 // weston offers no server-side decorations: the window draws a title bar
 // of 24 rows with a close box at its right end.
@@ -481,8 +487,8 @@ TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisi
   // The close box: the title bar's right end, the window's rightmost column
   // the output's.
   bool quit = false;
-  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "1267", std::to_string(picture_top - 6), "click",
-           "1"},
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "1267", std::to_string(picture_top - 6),
+           "click", "1"},
           &quit);
   WaitFor([&] {
     try {
@@ -508,8 +514,9 @@ class ProgramRun {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     testing_support::HelperProcess::Options options;
     options.log_file = log_;
-    options.environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime(), "WAYLAND_DISPLAY=" + compositor.Socket(),
-                           "SDL_AUDIODRIVER=dummy", "DMPSETUP_BACKEND"};
+    options.environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime(),
+                           "WAYLAND_DISPLAY=" + compositor.Socket(), "SDL_AUDIODRIVER=dummy",
+                           "DMPSETUP_BACKEND"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     process_ = testing_support::HelperProcess(argv, options);
   }
@@ -573,8 +580,9 @@ TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window)
   {
     ProgramRun run(weston, {}, {"DISPLAY"});
     EXPECT_EQ(run.Wait(), 1);
-    EXPECT_NE(run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
+        std::string::npos)
         << run.Log();
     EXPECT_NE(run.Log().find("dmpsetup: cannot open the window: the Wayland display has no input seat\n"),
               std::string::npos)
@@ -583,7 +591,8 @@ TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window)
   platform_tests::Xvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty());
   ProgramRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
-  EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); })) << run.Log();
+  EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); }))
+      << run.Log();
   EXPECT_NE(run.Log().find("dmpsetup: the Wayland display has no input seat; the window opens on X11\n"),
             std::string::npos)
       << run.Log();
