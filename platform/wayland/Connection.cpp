@@ -4,6 +4,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,12 @@ const wl_seat_listener kSeatListener{
 };
 
 }  // namespace
+
+uint64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool Window::Fail(std::string why) {
   failure_ = std::move(why);
@@ -136,12 +143,13 @@ bool Window::Dispatch(int timeout_ms) {
   while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
   wl_display_flush(display_);
   pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {InterruptionDescriptor(), POLLIN, 0}};
-  if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms) > 0 && fds[0].revents)
+  if (poll(fds, fds[1].fd >= 0 ? 2 : 1, MillisecondsToRepeat(timeout_ms)) > 0 && fds[0].revents)
     wl_display_read_events(display_);
   else
     wl_display_cancel_read(display_);
   // A compositor that went away ends the run as a closed window does.
   if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_) != 0) quit_ = true;
+  RepeatHeldKey();
   return news_;
 }
 

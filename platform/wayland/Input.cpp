@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/wayland/Wayland.h"
@@ -50,7 +51,7 @@ const wl_keyboard_listener kKeyboardListener{
     },
     [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
        uint32_t group) { Of(data).Modifiers(depressed, latched, locked, group); },
-    [](void*, wl_keyboard*, int32_t, int32_t) {},
+    [](void* data, wl_keyboard*, int32_t rate, int32_t delay) { Of(data).RepeatInfo(rate, delay); },
 };
 
 int ButtonBit(uint32_t button) {
@@ -141,21 +142,55 @@ void Window::Keymap(int fd, uint32_t size) {
   key_state_ = xkb_state_new(keymap_);
 }
 
+// A held key repeats as the compositor says (repeat_info), from the
+// client's own clock: Wayland sends one press.
 void Window::Key(uint32_t key, bool down) {
   news_ = true;
-  if (!down || !key_state_) return;
   // Evdev codes are 8 below the keymap's.
   const xkb_keycode_t code = key + 8;
-  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(key_state_, code);
-  if (keysym == XKB_KEY_F11) {
+  if (!down) {
+    if (code == repeating_) repeating_ = 0;
+    return;
+  }
+  if (!key_state_) return;
+  if (xkb_state_key_get_one_sym(key_state_, code) == XKB_KEY_F11) {
     ToggleFullscreen();
     return;
   }
+  Typed(code);
+  repeating_ = repeat_rate_ > 0 && xkb_keymap_key_repeats(keymap_, code) ? code : 0;
+  next_repeat_ms_ = NowMs() + repeat_delay_ms_;
+}
+
+void Window::Typed(xkb_keycode_t code) {
   char text[16] = {};
   xkb_state_key_get_utf8(key_state_, code, text, sizeof text);
   const KeyModifiers modifiers{Active(key_state_, XKB_MOD_NAME_SHIFT), Active(key_state_, XKB_MOD_NAME_ALT),
                                Active(key_state_, XKB_MOD_NAME_CTRL)};
-  for (const Keystroke& stroke : KeystrokesOfKey(keysym, text, modifiers)) keys_.Push(stroke);
+  for (const Keystroke& stroke :
+       KeystrokesOfKey(xkb_state_key_get_one_sym(key_state_, code), text, modifiers))
+    keys_.Push(stroke);
+}
+
+void Window::RepeatInfo(int rate, int delay_ms) {
+  repeat_rate_ = std::max(0, rate);
+  repeat_delay_ms_ = std::max(0, delay_ms);
+  if (repeat_rate_ == 0) repeating_ = 0;
+}
+
+int Window::MillisecondsToRepeat(int timeout_ms) const {
+  if (!repeating_) return timeout_ms;
+  const uint64_t now = NowMs();
+  return next_repeat_ms_ <= now ? 0 : std::min<uint64_t>(timeout_ms, next_repeat_ms_ - now);
+}
+
+void Window::RepeatHeldKey() {
+  if (!repeating_ || !key_state_) return;
+  for (const uint64_t now = NowMs(); next_repeat_ms_ <= now;
+       next_repeat_ms_ += std::max(1, 1000 / repeat_rate_)) {
+    Typed(repeating_);
+    news_ = true;
+  }
 }
 
 void Window::Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
@@ -165,6 +200,9 @@ void Window::Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, ui
   news_ = true;
 }
 
-void Window::KeyboardLeft() { alt_ = false; }
+void Window::KeyboardLeft() {
+  alt_ = false;
+  repeating_ = 0;
+}
 
 }  // namespace platform::wayland

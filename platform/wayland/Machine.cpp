@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -15,12 +14,6 @@ namespace {
 constexpr uint64_t kFrameMs = 16;
 constexpr int kWaitingTitleAfterMs = 500;
 constexpr const char* kWaitingTitleSuffix = " (waiting for the printer)";
-
-uint64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 

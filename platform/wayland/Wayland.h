@@ -55,6 +55,9 @@ struct Options {
   std::string title = "dmpsetup";
 };
 
+// Milliseconds of the steady clock, the one the backend's waits count in.
+uint64_t NowMs();
+
 // ---------------------------------------------------------------------------
 // The picture's layout: the 640 x 480 area at the largest whole scale that
 // fits a buffer, centred between black bars.
@@ -156,6 +159,7 @@ class Window {
   void Key(uint32_t key, bool down);
   void Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
   void KeyboardLeft();
+  void RepeatInfo(int rate, int delay_ms);
 
  private:
   struct Buffer {
@@ -174,6 +178,12 @@ class Window {
   void CopyCropped(uint32_t* pixels, int height) const;
   int TitleBarHeight() const;  // in surface coordinates; 0 without a title bar of our own
   bool ScreenPoint(double x, double y, int& screen_x, int& screen_y) const;
+  // The keystrokes of a key pressed (or repeating) in the modifiers' state.
+  void Typed(xkb_keycode_t code);
+  // A wait's timeout, shortened to the held key's next repeat; the repeats
+  // that are due.
+  int MillisecondsToRepeat(int timeout_ms) const;
+  void RepeatHeldKey();
 
   PointerEvents& pointer_;
   KeystrokeQueue& keys_;
@@ -194,6 +204,9 @@ class Window {
   xkb_keymap* keymap_ = nullptr;
   xkb_state* key_state_ = nullptr;
   bool alt_ = false;
+  int repeat_rate_ = 0, repeat_delay_ms_ = 0;  // repeats a second; 0: none
+  xkb_keycode_t repeating_ = 0;                // the key held, 0: none
+  uint64_t next_repeat_ms_ = 0;
 
   wl_surface* surface_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;

@@ -6,7 +6,6 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "platform/wayland/Wayland.h"
@@ -68,12 +67,6 @@ const wl_buffer_listener kBufferListener{
 };
 
 int CeilDivide(int a, int b) { return (a + b - 1) / b; }
-
-uint64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 

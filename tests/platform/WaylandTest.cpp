@@ -303,6 +303,26 @@ TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
   EXPECT_EQ(strokes, expected);
 }
 
+// Wayland sends one press for a held key: the window repeats it at the
+// compositor's rate after its delay (sway: 25 a second after 600 ms).
+TEST_F(WaylandUnderSway, AHeldKeyRepeatsUntilItIsLetGo) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
+                             nullptr, [&] { Serve(*machine_, 10); }),
+            0);
+  Serve(*machine_, 200);
+  std::vector<std::pair<int, int>> strokes;
+  platform::Keystroke key;
+  while (machine_->NextKeystroke(key)) strokes.emplace_back(key.character, key.scan);
+  // Held for a second: the press and its repeats (about ten, fewer where the
+  // test was held up), nothing after the release.
+  EXPECT_GE(strokes.size(), 2u);
+  EXPECT_LE(strokes.size(), 1u + 25u);
+  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), std::pair<int, int>{9, 0x0F}),
+            static_cast<std::ptrdiff_t>(strokes.size()));
+}
+
 TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
   Start(kFloatingAtScale1);
   if (HasFatalFailure()) return;
