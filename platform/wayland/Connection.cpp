@@ -1,6 +1,7 @@
 // The connection to the compositor: its globals, the outputs' scales, and
 // the one wait of the backend, in poll on the display's socket.
 #include <poll.h>
+#include <sys/mman.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -155,6 +156,9 @@ bool Window::Dispatch(int timeout_ms) {
 
 Window::~Window() {
   DestroySurface();
+  if (arrow_surface_) wl_surface_destroy(arrow_surface_);
+  if (arrow_buffer_) wl_buffer_destroy(arrow_buffer_);
+  if (arrow_memory_) munmap(arrow_memory_, arrow_size_);
   if (wl_pointer_) wl_pointer_destroy(wl_pointer_);
   if (wl_keyboard_) wl_keyboard_destroy(wl_keyboard_);
   if (key_state_) xkb_state_unref(key_state_);

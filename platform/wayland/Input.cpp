@@ -92,9 +92,54 @@ void Window::SeatCapabilities(uint32_t capabilities) {
 }
 
 // Over the window the program draws its own pointer.
+// Over the picture the program draws its own pointer and the host's is
+// hidden; over our title bar an arrow of the window's own shows where it is.
 void Window::PointerEnter(uint32_t serial, double x, double y) {
-  wl_pointer_set_cursor(wl_pointer_, serial, nullptr, 0, 0);
+  pointer_serial_ = serial;
+  cursor_ = -1;
   PointerMotion(x, y);
+}
+
+void Window::ShowArrow(bool arrow) {
+  if (!wl_pointer_ || cursor_ == static_cast<int>(arrow)) return;
+  cursor_ = arrow;
+  if (arrow && !arrow_surface_) MakeArrow();
+  wl_pointer_set_cursor(wl_pointer_, pointer_serial_, arrow ? arrow_surface_ : nullptr, 0, 0);
+}
+
+// A 12 x 16 arrow, black edged and white inside, its tip the hot spot.
+void Window::MakeArrow() {
+  const int scale = buffer_scale_, width = kArrowWidth * scale, height = kArrowHeight * scale;
+  const size_t size = static_cast<size_t>(width) * height * 4;
+  const int fd = memfd_create("dmpsetup-arrow", MFD_CLOEXEC);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return;
+  }
+  auto* pixels = static_cast<uint32_t*>(memory);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int row = y / scale, column = x / scale, edge = std::min(row, kArrowWidth - 1);
+      const bool inside = column <= edge && row < kArrowHeight - 1;
+      const bool border = column == 0 || column == edge || row == kArrowHeight - 2;
+      pixels[static_cast<size_t>(y) * width + x] = !inside ? 0u : border ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(size));
+  close(fd);
+  arrow_buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
+  wl_shm_pool_destroy(pool);
+  arrow_memory_ = memory;
+  arrow_size_ = size;
+  arrow_surface_ = wl_compositor_create_surface(compositor_);
+  wl_surface_set_buffer_scale(arrow_surface_, scale);
+  wl_surface_attach(arrow_surface_, arrow_buffer_, 0, 0);
+  wl_surface_damage_buffer(arrow_surface_, 0, 0, width, height);
+  wl_surface_commit(arrow_surface_);
 }
 
 bool Window::ScreenPoint(double x, double y, int& screen_x, int& screen_y) const {
@@ -110,7 +155,9 @@ void Window::PointerMotion(double x, double y) {
   pointer_x_ = x;
   pointer_y_ = y;
   int screen_x = 0, screen_y = 0;
-  if (ScreenPoint(x, y, screen_x, screen_y)) pointer_.Move(screen_x, screen_y);
+  const bool over_picture = ScreenPoint(x, y, screen_x, screen_y);
+  if (over_picture) pointer_.Move(screen_x, screen_y);
+  ShowArrow(!over_picture);
   news_ = true;
 }
 

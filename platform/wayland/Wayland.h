@@ -184,6 +184,9 @@ class Window {
   // that are due.
   int MillisecondsToRepeat(int timeout_ms) const;
   void RepeatHeldKey();
+  void ShowArrow(bool arrow);
+  void MakeArrow();
+  static constexpr int kArrowWidth = 12, kArrowHeight = 17;
 
   PointerEvents& pointer_;
   KeystrokeQueue& keys_;
@@ -236,6 +239,12 @@ class Window {
   FrameTracker cropped_;
 
   double pointer_x_ = 0, pointer_y_ = 0;  // surface coordinates
+  uint32_t pointer_serial_ = 0;           // of the pointer's entry
+  int cursor_ = -1;                       // since the entry: -1 none set, 0 hidden, 1 the arrow
+  wl_surface* arrow_surface_ = nullptr;
+  wl_buffer* arrow_buffer_ = nullptr;
+  void* arrow_memory_ = nullptr;
+  size_t arrow_size_ = 0;
 };
 
 // ---------------------------------------------------------------------------

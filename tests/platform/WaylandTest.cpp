@@ -504,6 +504,26 @@ TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisi
   EXPECT_LE(picture_top + 960, 1024) << "the window is not wholly visible";
   EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
 
+  // Over the title bar the host shows the window's arrow (white inside, its
+  // tip at the pointer); over the picture nothing of the host's.
+  const int bar_y = picture_top - 12;
+  const auto shown_at = [&](int x, int y) {
+    const platform_tests::ScreenArea screen = Screen();
+    return screen.colours.empty() ? 0u : screen.At(x, y);
+  };
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "600", std::to_string(bar_y)});
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return shown_at(602, bar_y + 6) == 0xFFFFFF;
+  })) << std::hex
+      << shown_at(602, bar_y + 6);
+  Xdotool({"mousemove", "600", std::to_string(picture_top + 100)});
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return shown_at(602, bar_y + 6) == 0x2A3B5C;
+  })) << std::hex
+      << shown_at(602, bar_y + 6);
+
   // The close box: the title bar's right end, the window's rightmost column
   // the output's.
   bool quit = false;
