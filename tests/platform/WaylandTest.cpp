@@ -159,16 +159,16 @@ struct SwayCase {
 
 class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
  protected:
-  void Start(const SwayCase& c, const std::string& config = "") {
+  void Start(const SwayCase& c, bool fullscreen = false) {
     Compositor::Settings settings;
     settings.width = c.width;
     settings.height = c.height;
     settings.scale = c.scale;
-    settings.sway_config = (c.floating ? "for_window [app_id=\"dmpsetup\"] floating enable\n" : "") + config;
+    settings.sway_config = c.floating ? "for_window [app_id=\"dmpsetup\"] floating enable\n" : "";
     sway_ = std::make_unique<Compositor>(settings);
     ASSERT_TRUE(sway_->Ready()) << sway_->Log();
     environment_ = std::make_unique<platform_tests::WaylandEnvironment>(sway_->Runtime(), sway_->Socket());
-    machine_ = std::make_unique<wl::Machine>(wl::Options{0, false, "dmpsetup test"});
+    machine_ = std::make_unique<wl::Machine>(wl::Options{0, fullscreen, "dmpsetup test"});
     ASSERT_TRUE(machine_->Connect()) << machine_->DisplayFailure();
     machine_->SetMode(12);
     frame_ = testing_support::RandomFrame();
@@ -348,6 +348,28 @@ TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
   })) << window.BufferWidth()
       << " x " << window.BufferHeight();
   EXPECT_TRUE(ShownCrisp(2));
+}
+
+// Started in full screen in a tiling layout, F11 gives the tile: the
+// buffer takes the tile's size, not the one the window would ask for.
+TEST_F(WaylandUnderSway, FromFullScreenF11GivesTheTileItsOwnSize) {
+  Start({"Tile", 1280, 1024, 1, false, 0, 0, 0}, true);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
+  }));
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  std::optional<Compositor::Rect> tile;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    tile = sway_->SwayContent("dmpsetup");
+    return !window.Fullscreen() && tile && window.BufferWidth() == tile->width &&
+           window.BufferHeight() == tile->height;
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
+  EXPECT_TRUE(ShownCrisp(window.Scale()));
 }
 
 TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
