@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -138,20 +139,30 @@ void Window::OutputsChanged() {
   buffer_scale_ = scale;
 }
 
+// A compositor that went away ends the run as a closed window does.
 bool Window::Dispatch(int timeout_ms) {
   news_ = false;
   if (!display_) return false;
-  while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return Lost();
+  }
   wl_display_flush(display_);
   pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {InterruptionDescriptor(), POLLIN, 0}};
   if (poll(fds, fds[1].fd >= 0 ? 2 : 1, MillisecondsToRepeat(timeout_ms)) > 0 && fds[0].revents)
     wl_display_read_events(display_);
   else
     wl_display_cancel_read(display_);
-  // A compositor that went away ends the run as a closed window does.
-  if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_) != 0) quit_ = true;
+  if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_) != 0) return Lost();
   RepeatHeldKey();
   return news_;
+}
+
+bool Window::Lost() {
+  if (!quit_)
+    std::fprintf(stderr, "dmpsetup: the Wayland display closed the window: %s\n",
+                 std::strerror(wl_display_get_error(display_)));
+  quit_ = true;
+  return true;
 }
 
 Window::~Window() {

@@ -170,7 +170,9 @@ class Window {
     FrameTracker tracker;      // what it holds
   };
   bool Fail(std::string why);
-  void Roundtrip();
+  // The connection failed: the run ends as a closed window's, said on
+  // standard error. True, as news.
+  bool Lost();
   void DestroySurface();
   bool MakeBuffers();
   void DestroyBuffers();

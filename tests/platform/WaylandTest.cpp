@@ -389,6 +389,23 @@ TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
   EXPECT_TRUE(quit);
 }
 
+TEST_F(WaylandUnderSway, ACompositorThatGoesAwayEndsTheRunAtTheNextRead) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  Serve(*machine_, 100);
+  sway_.reset();
+  bool quit = false;
+  WaitFor([&] {
+    try {
+      machine_->Ticks();
+    } catch (const platform::QuitRequested&) {
+      quit = true;
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+}
+
 // --- Under weston on an X display ------------------------------------------
 
 // weston's output is an X window at the X screen's origin: what the X
