@@ -56,6 +56,9 @@ class Program {
       if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
     environment["SDL_AUDIODRIVER"] = "dummy";
+    // The windows here are X11's, on the test's own X server, also on a
+    // Wayland desktop.
+    environment.erase("WAYLAND_DISPLAY");
     for (const auto& [name, value] : changes) {
       if (value)
         environment[name] = *value;
