@@ -470,6 +470,20 @@ class WaylandUnderWeston : public testing::TestWithParam<int> {
               0);
   }
 
+  // The first row below the window's own title bar (the bar's colour in
+  // column 600), -1 when there is none.
+  int PictureTop() {
+    int top = -1;
+    WaitFor([&] {
+      Serve(*machine_, 20);
+      const platform_tests::ScreenArea screen = Screen();
+      for (int y = 1; y < screen.height && top < 0; ++y)
+        if (screen.At(600, y - 1) == 0x2A3B5C && screen.At(600, y) != 0x2A3B5C) top = y;
+      return top >= 0;
+    });
+    return top;
+  }
+
   int scale_ = 1;
   std::unique_ptr<platform_tests::Xvfb> xvfb_;
   std::unique_ptr<Compositor> weston_;
@@ -531,14 +545,7 @@ TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisi
   EXPECT_EQ(window.BufferHeight(), 960 + 24);
   // The picture starts below the title bar's last row (weston may lay the
   // shade of its panel over the bar's first rows).
-  int picture_top = -1;
-  WaitFor([&] {
-    Serve(*machine_, 20);
-    const platform_tests::ScreenArea screen = Screen();
-    for (int y = 1; y < screen.height && picture_top < 0; ++y)
-      if (screen.At(600, y - 1) == 0x2A3B5C && screen.At(600, y) != 0x2A3B5C) picture_top = y;
-    return picture_top >= 0;
-  });
+  const int picture_top = PictureTop();
   ASSERT_GE(picture_top, 24) << "no title bar on the screen";
   EXPECT_LE(picture_top + 960, 1024) << "the window is not wholly visible";
   EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
@@ -578,6 +585,30 @@ TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisi
     return quit;
   });
   EXPECT_TRUE(quit);
+}
+
+TEST_F(WaylandUnderWeston, F11RoundTripsLeaveTheWindowWhereItWas) {
+  Start(1, false);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  const int picture_top = PictureTop();
+  ASSERT_GE(picture_top, 24);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round trip " + std::to_string(round + 1));
+    Xdotool({"key", "F11"});
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return window.Fullscreen() && window.BufferHeight() == 1024;
+    }));
+    EXPECT_TRUE(ShownCrisp(0, 32, 2));
+    Xdotool({"key", "F11"});
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return !window.Fullscreen() && window.BufferHeight() == 960 + 24;
+    }));
+    EXPECT_EQ(PictureTop(), picture_top);
+    EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
+  }
 }
 
 // --- The program under the compositors -------------------------------------
