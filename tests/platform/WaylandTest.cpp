@@ -289,7 +289,7 @@ TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
   if (HasFatalFailure()) return;
   // wtype's virtual keyboard joins the seat first: the pause lets the window
   // take the new keyboard before the keys come.
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-k", "Tab", "-M", "shift", "-k", "Tab", "-m", "shift",
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "Tab", "-M", "shift", "-k", "Tab", "-m", "shift",
                               "a", "-M", "alt", "x", "-m", "alt", "-k", "Return"},
                              nullptr, [&] { Serve(*machine_, 10); }),
             0);
@@ -308,7 +308,7 @@ TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
 TEST_F(WaylandUnderSway, AHeldKeyRepeatsUntilItIsLetGo) {
   Start(kFloatingAtScale1);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
                              nullptr, [&] { Serve(*machine_, 10); }),
             0);
   Serve(*machine_, 200);
@@ -331,7 +331,7 @@ TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
     return machine_->Presents() > 0;
   }));
   const wl::Window& window = machine_->Shown();
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
   EXPECT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
@@ -341,7 +341,7 @@ TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
   EXPECT_EQ(window.Scale(), 2);
   EXPECT_TRUE(ShownCrisp(2));
 
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
   EXPECT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     return !window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 960;
@@ -360,7 +360,7 @@ TEST_F(WaylandUnderSway, FromFullScreenF11GivesTheTileItsOwnSize) {
     Serve(*machine_, 20);
     return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
   }));
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "300", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
   std::optional<Compositor::Rect> tile;
   EXPECT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
@@ -673,7 +673,7 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   ProgramRun run(sway, {"--printer", "|exec sleep 1000", "--printer-timeout", "0"});
   ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
   // Enter: GO, whose codes the command never takes.
-  ASSERT_EQ(sway.RunClient({"wtype", "-s", "500", "-k", "Return"}), 0);
+  ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
   EXPECT_TRUE(WaitFor([&] {
     return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
   })) << SwayTitle(sway);
