@@ -124,16 +124,20 @@ void Serve(wl::Machine& machine, int ms) {
 // them) shows the frame's 640 x 480 screen (standard palette, no pointer)
 // with each screen pixel a block of scale x scale device pixels of its own
 // colour, from (left, top).
+// A screen of 350 rows (the EGA mode) is stretched to the 480 rows as
+// whole rows: row y of the area shows screen row y * 350 / 480.
 testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& shown, int width, int height,
-                                    int left, int top, int scale, const platform::FrameBuffer& frame) {
-  const std::vector<uint8_t> indices = platform::VisibleIndices(frame, 480);
+                                    int left, int top, int scale, const platform::FrameBuffer& frame,
+                                    int screen_height = 480) {
+  const std::vector<uint8_t> indices = platform::VisibleIndices(frame, screen_height);
   if (left < 0 || top < 0 || left + 640 * scale > width || top + 480 * scale > height)
     return testing::AssertionFailure() << "the picture at (" << left << ", " << top << ") scale " << scale
                                        << " is not wholly on the " << width << " x " << height << " output";
   for (int y = 0; y < 480 * scale; ++y)
     for (int x = 0; x < 640 * scale; ++x) {
+      const int row = y / scale * screen_height / 480;
       const uint32_t expected = platform::ArgbColour(platform::StandardPaletteColour(
-                                    indices[static_cast<size_t>(y / scale) * 640 + x / scale])) &
+                                    indices[static_cast<size_t>(row) * 640 + x / scale])) &
                                 0xFFFFFF;
       const uint32_t colour = shown(left + x, top + y);
       if (colour != expected)
@@ -144,9 +148,9 @@ testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& sho
 }
 
 testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
-                                    const platform::FrameBuffer& frame) {
+                                    const platform::FrameBuffer& frame, int screen_height = 480) {
   return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left,
-                    top, scale, frame);
+                    top, scale, frame, screen_height);
 }
 
 struct SwayCase {
@@ -176,7 +180,7 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
   }
 
   // The shot shows the frame crisp where sway has put the window's content.
-  testing::AssertionResult ShownCrisp(int picture_scale) {
+  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480) {
     const int scale = sway_->settings().scale;
     testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
     WaitFor([&] {
@@ -187,7 +191,7 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
       const wl::Window& window = machine_->Shown();
       const int left = content->x * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
       const int top = content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2;
-      last = ShowsCrisp(*shot, left, top, picture_scale, *frame_);
+      last = ShowsCrisp(*shot, left, top, picture_scale, *frame_, screen_height);
       return static_cast<bool>(last);
     });
     return last;
@@ -246,6 +250,18 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
                            return param_info.param.name;
                          });
 
+const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
+
+// The 640 x 350 mode fills the same 4:3 area.
+TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  machine_->SetMode(9);
+  machine_->Frame() = *frame_;
+  EXPECT_TRUE(ShownCrisp(2, 350));
+  EXPECT_EQ(machine_->Shown().BufferHeight(), 960);
+}
+
 // A tile too small for the picture at scale 1 shows its middle, one device
 // pixel a screen pixel.
 TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
@@ -281,8 +297,6 @@ TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
     return true;
   })) << wrong;
 }
-
-const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
 
 TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
   Start(kFloatingAtScale1);
