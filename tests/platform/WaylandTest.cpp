@@ -677,12 +677,16 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   testing_support::TempDir dir;
   {
-    ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string()});
+    // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
+    ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
     ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup"; }))
         << run.Log();
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
     EXPECT_EQ(run.Wait(), 0) << run.Log();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
+    EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
+              std::string::npos)
+        << run.Log();
   }
   ProgramRun run(sway, {"--printer", "|exec sleep 1000", "--printer-timeout", "0"});
   ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
