@@ -6,10 +6,11 @@ set -e
 cd "$(dirname "$0")"
 
 # What building the program takes; each case adds what it needs beside.
-PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-data libcups2-dev"
+PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-data libcups2-dev \
+libwayland-dev wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
 libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
-openbox mutter dbus-daemon"
+openbox mutter dbus-daemon weston sway grim wtype xdotool"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.

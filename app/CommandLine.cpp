@@ -31,6 +31,8 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   --scale N          window pixels a screen pixel, 1 to 8 (default: the
                      largest that fits the screen)
   --fullscreen       starts in full screen; F11 toggles it
+  --backend wayland|x11  the window's kind (default $DMPSETUP_BACKEND, else
+                     Wayland where WAYLAND_DISPLAY is set, else X11)
   --headless         no window: a virtual display driven by --script
   --script FILE      the steps of a headless run, one a line
   --last-frame FILE  writes the last graphics screen as a PNG file
@@ -142,14 +144,18 @@ void CheckCombinations(const CommandLine& command_line, bool choice_given) {
   if (choice_given && !command_line.send) throw UsageError("--pitch and --quality need --send");
   if (command_line.send) {
     if (command_line.headless) throw UsageError("--send opens no display and cannot go with --headless");
-    if (command_line.scale || command_line.fullscreen || !command_line.last_frame.empty())
-      throw UsageError("--scale, --fullscreen and --last-frame are for the window and cannot go with --send");
+    if (command_line.scale || command_line.fullscreen || !command_line.last_frame.empty() ||
+        command_line.backend != Backend::kAutomatic)
+      throw UsageError(
+          "--scale, --fullscreen, --backend and --last-frame are for the window and cannot go with --send");
   }
   if (!command_line.headless) {
     if (!command_line.script.empty()) throw UsageError("--script needs --headless");
     if (!command_line.sound_log.empty()) throw UsageError("--sound-log needs --headless");
-  } else if (command_line.scale || command_line.fullscreen) {
-    throw UsageError(std::string(command_line.scale ? "--scale" : "--fullscreen") +
+  } else if (command_line.scale || command_line.fullscreen || command_line.backend != Backend::kAutomatic) {
+    throw UsageError(std::string(command_line.scale        ? "--scale"
+                                 : command_line.fullscreen ? "--fullscreen"
+                                                           : "--backend") +
                      " is for the window and cannot go with --headless");
   }
 }
@@ -177,7 +183,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
                              name == "--last-frame" || name == "--sound-log" || name == "--scale" ||
                              name == "--queue" || name == "--printer-timeout" || name == "--pitch" ||
-                             name == "--quality" || name == "--save-printer";
+                             name == "--quality" || name == "--save-printer" || name == "--backend";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
     if (name == "--printer")
       SetOnce(command_line.printer, args.Value(name), name);
@@ -210,9 +216,13 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       // An empty value forgets the saved printer.
       if (command_line.save_printer) throw UsageError("--save-printer is given twice");
       command_line.save_printer = args.Value(name);
-    } else if (name == "--list-printers")
+    } else if (name == "--list-printers") {
       command_line.list_printers = true;
-    else if (name == "--send")
+    } else if (name == "--backend") {
+      if (command_line.backend != Backend::kAutomatic) throw UsageError("--backend is given twice");
+      command_line.backend = static_cast<Backend>(
+          ParseChoice(name, args.Value(name), {"wayland", "x11"}, "the backend is wayland or x11"));
+    } else if (name == "--send")
       command_line.send = true;
     else if (name == "--headless")
       command_line.headless = true;
@@ -239,6 +249,13 @@ std::string VersionText(std::string_view version) {
          "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+Backend BackendFor(const CommandLine& command_line, const char* environment_value) {
+  if (command_line.backend != Backend::kAutomatic || !environment_value || !*environment_value)
+    return command_line.backend;
+  return static_cast<Backend>(ParseChoice("DMPSETUP_BACKEND", environment_value, {"wayland", "x11"},
+                                          "the backend is wayland or x11"));
 }
 
 std::optional<std::filesystem::path> DefaultDataDirectory(const std::filesystem::path& executable) {

@@ -12,6 +12,11 @@
 
 namespace dmpsetup {
 
+// Where the window comes from: a Wayland window of our own, an X11 window
+// through SDL, or the one the session has (Wayland where WAYLAND_DISPLAY is
+// set).
+enum class Backend { kAutomatic, kWayland, kX11 };
+
 struct CommandLine {
   std::string printer;                           // empty: from the environment or the default
   std::string queue;                             // a CUPS queue instead of a printer target
@@ -23,6 +28,7 @@ struct CommandLine {
   std::string sound_log;
   int scale = 0;  // 0: the window's default
   bool fullscreen = false;
+  Backend backend = Backend::kAutomatic;  // --backend
   bool help = false;
   bool version = false;
   // --send: the codes of this choice without the dialog; 1 "10 cpi",
@@ -48,6 +54,11 @@ std::string_view UsageText();
 
 // The text of --version: the version, the copyright and the licence.
 std::string VersionText(std::string_view version);
+
+// The window's backend: --backend, else DMPSETUP_BACKEND (its value or
+// null: "wayland" or "x11"), else automatic. Throws UsageError for a value
+// that names neither.
+Backend BackendFor(const CommandLine& command_line, const char* environment_value);
 
 // Drive C's directory beside an executable: <dir>/../share/dmpsetup when
 // installed, <dir>/../data in the build tree; nullopt when neither exists.

@@ -61,54 +61,15 @@ void OpenDialogWindow(vexo::Kernel& k, const Placement& at) {
   vexo::OpenWindow(k);
 }
 
-// The settings every control of the dialog shares.
-void SetCommonFields(vexo::ControlRequest& c) {
-  c.TabStop = -1;
-  c.Enabled = -1;
-  c.FocusMark = -1;
-  c.PollOnce = 0;
-  c.DrawOnly = 0;
-  c.Register = 0;
-  c.Redraw = 0;
-}
-
 void SetButtonFields(vexo::Kernel& k, const Placement& at, int16_t control) {
-  vexo::ControlRequest& c = k.controls.request;
-  SetCommonFields(c);
-  c.X = at.left + 424;
-  c.Y = at.top + (control == kGo ? 104 : 160);
-  c.Width = 72;
-  c.Height = 36;
-  c.Style = 2;
-  c.Outline = -1;
-  c.FontNumber = 1;
-  c.PictureDX = 5;
-  c.PictureDY = 5;
-  c.PressState = 0;
-  c.DefaultRing = 0;
-  c.JumpTo = 0;
-  c.ButtonPicture = 0;
-  c.Colours = 0;
-  c.HotKey = 0;
+  vexo::SetPushButtonRequest(k, static_cast<int16_t>(at.left + 424),
+                             static_cast<int16_t>(at.top + (control == kGo ? 104 : 160)), 72, 36);
+  k.controls.request.PictureDX = k.controls.request.PictureDY = 5;
 }
 
 void SetOptionFields(vexo::Kernel& k, const Placement& at, const OptionGroup& group, size_t entry) {
-  vexo::ControlRequest& c = k.controls.request;
-  SetCommonFields(c);
-  c.X = at.left + group.x_offset;
-  c.Y = at.top + group.y_offsets[entry];
-  c.Width = 13;
-  c.Height = 13;
-  c.RoundLook = 1;
-  c.Style = 1;
-  c.NoUncheck = -1;
-  c.Outline = 0;
-  c.GroupFrame = 0;
-  c.FontNumber = 1;
-  c.PressState = 0;
-  c.Colours = 0;
-  c.HotKey = 0;
-  c.Value = group.values[entry];
+  vexo::SetOptionRequest(k, static_cast<int16_t>(at.left + group.x_offset),
+                         static_cast<int16_t>(at.top + group.y_offsets[entry]), 13, 13, group.values[entry]);
 }
 
 void DrawButton(vexo::Kernel& k, const Placement& at, int16_t control) {

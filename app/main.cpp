@@ -22,6 +22,7 @@
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
 #include "platform/sdl/Sdl.h"
+#include "platform/wayland/Wayland.h"
 
 namespace {
 
@@ -184,6 +185,50 @@ int SetStandardOutputAside() {
   return printer_output;
 }
 
+// Runs the program on a window's machine, which also serves the printer's
+// wait, and says why the window did not open where it did not.
+template <class Machine>
+int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+             int standard_output, const std::map<char, std::string> &drives) {
+  platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
+  const int status = Run(machine, printer, command_line, drives);
+  if (!machine.DisplayFailure().empty())
+    std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
+  return status;
+}
+
+bool HasValue(const char *variable) {
+  const char *value = std::getenv(variable);
+  return value && *value;
+}
+
+// Runs the program in a window: a Wayland window of our own where the
+// session is Wayland's (or --backend says so), else an X11 window through
+// SDL. A Wayland display that cannot serve a window leaves it to X11 where
+// there is one and the backend was not asked for.
+int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+              int standard_output, const std::map<char, std::string> &drives) {
+  using dmpsetup::Backend;
+  const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
+  const std::string title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
+  if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
+    platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
+    if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
+      return RunShown(machine, command_line, choice, standard_output, drives);
+    }
+    std::cerr << "dmpsetup: " << machine.DisplayFailure() << "; the window opens on X11\n";
+  }
+  platform::sdl::Options options;
+  options.scale = command_line.scale;
+  options.fullscreen = command_line.fullscreen;
+  options.title = title;
+  dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
+  options.icon_size = icon.size;
+  options.icon = std::move(icon.argb);
+  platform::sdl::Machine machine(std::move(options));
+  return RunShown(machine, command_line, choice, standard_output, drives);
+}
+
 int Main(int argc, char **argv) {
   const dmpsetup::CommandLine command_line = dmpsetup::ParseCommandLine({argv + 1, argv + argc});
   if (command_line.help) {
@@ -206,21 +251,7 @@ int Main(int argc, char **argv) {
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
 
-  if (!command_line.headless) {
-    platform::sdl::Options options;
-    options.scale = command_line.scale;
-    options.fullscreen = command_line.fullscreen;
-    options.title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
-    dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
-    options.icon_size = icon.size;
-    options.icon = std::move(icon.argb);
-    platform::sdl::Machine machine(std::move(options));
-    platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
-    const int status = Run(machine, printer, command_line, drives);
-    if (!machine.DisplayFailure().empty())
-      std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
-    return status;
-  }
+  if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives);
   platform::headless::Options options;
   options.script =
       command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);

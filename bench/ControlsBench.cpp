@@ -17,14 +17,8 @@ void DrawPushButton(benchmark::State& state) {
   AgainstBaseline(
       state, "x_fill",
       [&] {
-        vexo::ControlRequest& c = k.controls.request;
-        c.X = 488;
-        c.Y = 184;
-        c.Width = 72;
-        c.Height = 36;
-        c.Outline = -1;
-        c.FontNumber = 1;
-        c.DrawOnly = -1;
+        vexo::SetPushButtonRequest(k, 488, 184, 72, 36);
+        k.controls.request.DrawOnly = -1;
         vexo::PushButton(k, "Cancel");
       },
       [&] { vexo::FillBox(k, 488, 184, 560, 220, 7); });
@@ -38,14 +32,8 @@ void DrawRoundOption(benchmark::State& state) {
   AgainstBaseline(
       state, "x_fill",
       [&] {
-        vexo::ControlRequest& c = k.controls.request;
-        c.X = 360;
-        c.Y = 120;
-        c.Width = c.Height = 13;
-        c.RoundLook = 1;
-        c.FontNumber = 1;
-        c.Value = -1;
-        c.DrawOnly = c.Redraw = -1;
+        vexo::SetOptionRequest(k, 360, 120, 13, 13, -1);
+        k.controls.request.DrawOnly = k.controls.request.Redraw = -1;
         vexo::OptionButton(k, "17 cpi");
       },
       [&] { vexo::FillBox(k, 360, 120, 374, 134, 7); });

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Runs the benchmarks and the process figures of a bench build and prints
-the table of every figure against its baseline and target; with --web, the
-browser page's figures as well.
+"""Runs the benchmarks and the process figures (X11 and Wayland) of a bench
+build and prints the table of every figure against its baseline and target;
+with --web, the browser page's figures as well.
 
     table.py BENCH_BUILD_DIR [--kernel-only] [--web SITE_DIR] [--markdown FILE]
 """
@@ -177,6 +177,23 @@ def idle_row(table, p, prefix, where):
               p[prefix + "_cpu_percent_fine"] < 0.1)
 
 
+def wayland_rows(table, w):
+    ratio = w["wayland_peak_kb"] / w["x11_peak_kb"]
+    table.add("peak memory of the waiting dialog, Wayland (sway headless)",
+              "the same dialog on X11 through SDL under Xvfb, scale %d" % process_figures.SCALE, "at most 1.3x",
+              "%.2fx (%.1f MB against %.1f MB)" % (ratio, w["wayland_peak_kb"] / 1024, w["x11_peak_kb"] / 1024),
+              ratio <= 1.3)
+    table.add("peak memory of the waiting dialog, Wayland", "a bare wl_shm window of the same size, one buffer",
+              "none (a floor)", "%.1f MB against %.1f MB" % (w["wayland_peak_kb"] / 1024,
+                                                            w["bare_wayland_peak_kb"] / 1024), None)
+    extra = w["wayland_start_cpu_s"] - w["x11_start_cpu_s"]
+    table.add("CPU from start to the dialog waiting, Wayland", "the same on X11 through SDL under Xvfb",
+              "at most the same", "%.1f ms against %.1f ms (schedstat)" % (
+                  w["wayland_start_cpu_s"] * 1e3, w["x11_start_cpu_s"] * 1e3), extra <= 0)
+    table.add("CPU while the dialog waits, Wayland, 5 s", "one core", "under 0.1%",
+              "%.3f%% (schedstat)" % w["wayland_idle_cpu_percent"], w["wayland_idle_cpu_percent"] < 0.1)
+
+
 def web_rows(table, w):
     table.add("the page's start to the dialog drawn, headless Chromium from a local server",
               "the native headless program's start to the dialog waiting", "under 1 s",
@@ -204,6 +221,12 @@ def main():
             process_rows(table, process_figures.measure(args.build_dir))
         except (OSError, RuntimeError) as failure:
             table.add("process figures", "", "", "not measured: %s" % failure, False)
+        print("Measuring the Wayland figures...", flush=True)
+        try:
+            import wayland_figures
+            wayland_rows(table, wayland_figures.measure(args.build_dir))
+        except (OSError, RuntimeError) as failure:
+            table.add("the Wayland figures", "", "", "not measured: %s" % failure, False)
     if args.web:
         print("Measuring the page's figures...", flush=True)
         try:

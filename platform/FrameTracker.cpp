@@ -37,23 +37,28 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
   return Update(frame, height, palette, pointer, {pixels_.data(), kScreenWidth, 1, 0, 0, height, {}});
 }
 
+// The whole page at once: an unchanged screen costs four compares.
+bool FrameTracker::Changed(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
+                           const PointerView& pointer, const PixelTarget& target) const {
+  if (all_changed_ || height != shown_height_ || palette != shown_palette_ || !(target == shown_target_) ||
+      pointer != shown_pointer_)
+    return true;
+  for (int plane = 0; plane < 4; ++plane)
+    if (std::memcmp(frame.planes[plane].data(), shown_planes_[plane].data(),
+                    static_cast<size_t>(kBytesPerRow) * height) != 0)
+      return true;
+  return false;
+}
+
 std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
                                           const std::array<Rgb6, 16>& palette, const PointerView& pointer,
                                           const PixelTarget& target) {
+  if (!Changed(frame, height, palette, pointer, target)) return {};
   const bool all =
       all_changed_ || height != shown_height_ || palette != shown_palette_ || !(target == shown_target_);
   const bool pointer_changed = pointer != shown_pointer_;
   const RowSpan old_pointer = PointerRows(shown_pointer_, shown_height_);
   const RowSpan new_pointer = PointerRows(pointer, height);
-
-  // The whole page at once first: an unchanged screen costs four compares.
-  if (!all && !pointer_changed) {
-    bool same = true;
-    for (int plane = 0; plane < 4 && same; ++plane)
-      same = std::memcmp(frame.planes[plane].data(), shown_planes_[plane].data(),
-                         static_cast<size_t>(kBytesPerRow) * height) == 0;
-    if (same) return {};
-  }
 
   if (!colours_ || palette != shown_palette_ || target.layout != shown_target_.layout)
     colours_.emplace(palette, target.layout);

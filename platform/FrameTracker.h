@@ -45,6 +45,9 @@ class FrameTracker {
   // last Update wrote; a different target redoes every row.
   std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
                               const PointerView& pointer, const PixelTarget& target);
+  // Whether Update would write anything into that target.
+  bool Changed(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
+               const PointerView& pointer, const PixelTarget& target) const;
   // The same into Pixels(): 640 x height, unscaled, 0xAARRGGBB; the runs are
   // of screen rows.
   std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,

@@ -195,4 +195,18 @@ std::optional<Keystroke> KeystrokeFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<Keystroke> TypedKeystrokes(std::string_view utf8) {
+  std::vector<Keystroke> strokes;
+  while (!utf8.empty()) {
+    const auto c = TakeUtf8Character(utf8);
+    if (!c) break;
+    if (*c >= ' ' && *c < 0x7F) {
+      strokes.push_back(CharacterKeystroke(static_cast<uint8_t>(*c)));
+    } else if (const auto byte = Cp437FromUnicode(*c); byte && *c >= 0x80) {
+      strokes.push_back({*byte, 0});
+    }
+  }
+  return strokes;
+}
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -66,6 +67,10 @@ std::string Utf8FromCp437(std::string_view bytes);
 // Decodes one UTF-8 character from the front of text and drops it; nullopt
 // (text unchanged) for a malformed sequence.
 std::optional<char32_t> TakeUtf8Character(std::string_view& text);
+
+// The keystrokes typed text gives: one a character, in code page 437;
+// control characters and characters the code page lacks are dropped.
+std::vector<Keystroke> TypedKeystrokes(std::string_view utf8);
 
 // A keystroke a script names: a single character, a named key, or Alt+LETTER.
 std::optional<Keystroke> KeystrokeFromName(std::string_view name);

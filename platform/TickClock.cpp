@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -27,7 +28,10 @@ int64_t LocalMillisecondsSinceMidnight() {
 // The time of day is read once; from then on the clock runs on the monotonic
 // source, so setting the host's clock does not make the ticks jump.
 TickClock::TickClock()
-    : start_(std::chrono::steady_clock::now()), start_since_midnight_ms_(LocalMillisecondsSinceMidnight()) {}
+    : TickClock(LocalMillisecondsSinceMidnight(), [] { return std::chrono::steady_clock::now(); }) {}
+
+TickClock::TickClock(int64_t start_since_midnight_ms, Source source)
+    : source_(std::move(source)), start_(source_()), start_since_midnight_ms_(start_since_midnight_ms) {}
 
 uint32_t TickClock::TicksAt(int64_t milliseconds_since_midnight) {
   const int64_t ms = milliseconds_since_midnight % kMillisecondsPerDay;
@@ -35,9 +39,7 @@ uint32_t TickClock::TicksAt(int64_t milliseconds_since_midnight) {
 }
 
 int64_t TickClock::MillisecondsSinceMidnight() const {
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-          .count();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(source_() - start_).count();
   return (start_since_midnight_ms_ + elapsed) % kMillisecondsPerDay;
 }
 

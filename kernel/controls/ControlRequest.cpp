@@ -1,8 +1,48 @@
-// What the control procedures share about the control request record: its
-// reset when a call ends, the face colour it names, and the registry calls.
+// What the control procedures and their callers share about the control
+// request record: how a push button's and an option's are filled, its reset
+// when a call ends, the face colour it names, and the registry calls.
 #include "kernel/Kernel.h"
 
 namespace vexo {
+
+namespace {
+
+void SetControlRequest(ControlRequest& c, int16_t x, int16_t y, int16_t width, int16_t height) {
+  c.DrawOnly = c.Register = c.Redraw = 0;
+  c.TabStop = c.Enabled = c.FocusMark = -1;
+  c.PollOnce = 0;
+  c.X = x;
+  c.Y = y;
+  c.Width = width;
+  c.Height = height;
+  c.PressState = 0;
+  c.FontNumber = 1;
+  c.Colours = 0;
+  c.HotKey = 0;
+}
+
+}  // namespace
+
+void SetPushButtonRequest(Kernel& k, int16_t x, int16_t y, int16_t width, int16_t height) {
+  ControlRequest& c = k.controls.request;
+  SetControlRequest(c, x, y, width, height);
+  c.Style = 2;
+  c.Outline = -1;
+  c.DefaultRing = 0;
+  c.JumpTo = 0;
+  c.ButtonPicture = c.PictureDX = c.PictureDY = c.PictureMode = 0;
+}
+
+void SetOptionRequest(Kernel& k, int16_t x, int16_t y, int16_t width, int16_t height, int16_t value) {
+  ControlRequest& c = k.controls.request;
+  SetControlRequest(c, x, y, width, height);
+  c.RoundLook = 1;
+  c.Style = 1;
+  c.NoUncheck = -1;
+  c.Outline = 0;
+  c.GroupFrame = 0;
+  c.Value = value;
+}
 
 void FinishControlRequest(Kernel& k, ControlKind kind) {
   ControlRequest& c = k.controls.request;

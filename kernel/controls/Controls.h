@@ -127,6 +127,17 @@ int16_t ButtonFace(Kernel& k, std::string_view caption);
 int16_t OptionButton(Kernel& k, std::string_view caption);
 int16_t RoundOption(Kernel& k, std::string_view caption);
 
+// The request for a control at (x, y), width by height, as the dialog and
+// the message box fill it: a tab stop, enabled, with a focus mark, polled
+// until operated, neither drawn, registered nor redrawn until the caller
+// says; in character set 1 and the face's colours, not pressed, no hot key.
+// A push button is raised (Style 2) and outlined, with no picture, default
+// ring or jump. An option is round, its mark a dot (Style 1), without
+// outline or group frame, in a group where the selected one cannot be
+// unchecked, with the value given.
+void SetPushButtonRequest(Kernel& k, int16_t x, int16_t y, int16_t width, int16_t height);
+void SetOptionRequest(Kernel& k, int16_t x, int16_t y, int16_t width, int16_t height, int16_t value);
+
 // Shared by the control procedures.
 // Which fields the record's reset covers: the push button also clears
 // Value, the option control NoUncheck and GroupFrame.

@@ -150,8 +150,8 @@ int16_t DecodeBmpFile(Kernel& k, std::string_view name, const PixelClip& clip, i
                                 : DrawRunLengthRows(frame, file, clip, layout, work);
 }
 
-int16_t DrawBmpFile(Kernel& k, std::string name, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t origin_x, int16_t origin_y) {
+int16_t DrawBmpFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom, int16_t origin_x, int16_t origin_y) {
   const auto work = std::make_unique<BmpWorkArea>();
   return DecodeBmpFile(k, name, ScreenClip(k, left, top, right, bottom), origin_x, origin_y, *work);
 }

@@ -85,14 +85,17 @@ bool SkipSubBlocks(PictureFile& file) {
   }
 }
 
-}  // namespace
+// The first image's place and coding, from its descriptor.
+struct ImageHeader {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  int minimum_bits = 0;
+};
 
-int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, int origin_x, int origin_y,
-                      GifWorkArea& work) {
-  if (clip.Empty()) return 0;
-  PictureFile file(k.platform.files, work.input);
-  if (const int error = file.Open(name)) return static_cast<int16_t>(kReaderDosErrorBase + error);
-
+// Reads the screen descriptor, skips the global colour table and the
+// extensions before the first image, and reads that image's descriptor and
+// code size. 0 with the header filled, or the reader's result.
+int16_t ReadImageHeader(PictureFile& file, ImageHeader& image) {
   std::array<uint8_t, 13> screen{};
   if (!file.Read(std::span(screen).first(3))) return ReadFailure(file);
   if (screen[0] != 'G' || screen[1] != 'I' || screen[2] != 'F') return kReaderBadSignature;
@@ -113,80 +116,165 @@ int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, i
 
   std::array<uint8_t, 9> descriptor{};
   if (!file.Read(descriptor)) return ReadFailure(file);
-  const int image_left = Le16(&descriptor[0]), image_top = Le16(&descriptor[2]);
-  const int width = Le16(&descriptor[4]), height = Le16(&descriptor[6]);
+  image.left = Le16(&descriptor[0]);
+  image.top = Le16(&descriptor[2]);
+  image.width = Le16(&descriptor[4]);
+  image.height = Le16(&descriptor[6]);
   const uint8_t image_flags = descriptor[8];
-  if ((image_flags & 0x80) || image_left + width > kGifMaxRight) return kReaderRefused;
+  image.interlaced = image_flags & 0x40;
+  if ((image_flags & 0x80) || image.left + image.width > kGifMaxRight) return kReaderRefused;
   uint8_t minimum_bits = 0;
   if (!file.ReadByte(minimum_bits)) return ReadFailure(file);
   if (minimum_bits < 1 || minimum_bits >= kMaxCodeBits) return kReaderBadCode;
-  if (width == 0 || height == 0) return 0;
+  image.minimum_bits = minimum_bits;
+  return 0;
+}
 
-  const int clear = 1 << minimum_bits, end = clear + 1;
-  for (int c = 0; c < clear; ++c) work.suffix[c] = work.first[c] = static_cast<uint8_t>(c);
-  int code_bits = minimum_bits + 1;
-  int next = clear + 2;
-  int previous = -1;
+// The LZW string table: each code taken gives its string on the work
+// area's stack, last pixel first, and adds the next entry to the table.
+class LzwDecoder {
+ public:
+  enum class Step { kString, kClear, kEnd, kBadCode };
 
-  platform::FrameBuffer& frame = Frame(k);
-  const bool interlaced = image_flags & 0x40;
-  const int screen_x = origin_x + image_left, screen_top = origin_y + image_top;
-  RowOrder rows(height, interlaced);
-  uint8_t* const row = work.row.data();
-  int x = 0;
-  CodeReader codes(file);
+  LzwDecoder(GifWorkArea& work, int minimum_bits)
+      : work_(work), minimum_bits_(minimum_bits), clear_(1 << minimum_bits), end_(clear_ + 1) {
+    for (int c = 0; c < clear_; ++c) work_.suffix[c] = work_.first[c] = static_cast<uint8_t>(c);
+    Restart();
+  }
 
-  while (!rows.Done()) {
-    if (!interlaced && screen_top + rows.Row() > clip.bottom) return 0;
-    int code = 0;
-    if (!codes.Next(code_bits, code)) return ReadFailure(file);
-    if (code == clear) {
-      code_bits = minimum_bits + 1;
-      next = clear + 2;
-      previous = -1;
-      continue;
+  int CodeBits() const { return code_bits_; }
+
+  // kString with the code's string, `depth` pixels on the stack.
+  Step Take(int code, int& depth) {
+    if (code == clear_) {
+      Restart();
+      return Step::kClear;
     }
-    if (code == end) return 0;
-    if (code > next || (code == next && previous < 0)) return kReaderBadCode;
+    if (code == end_) return Step::kEnd;
+    if (code > next_ || (code == next_ && previous_ < 0)) return Step::kBadCode;
 
-    // The code's string onto the stack, last pixel first. A code not yet in
-    // the table is the previous string followed by its own first pixel.
-    int depth = 0;
+    // A code not yet in the table is the previous string followed by its
+    // own first pixel.
+    depth = 0;
     int walk = code;
-    if (code == next) {
-      work.stack[depth++] = work.first[previous];
-      walk = previous;
+    if (code == next_) {
+      work_.stack[depth++] = work_.first[previous_];
+      walk = previous_;
     }
-    while (walk > end) {
-      work.stack[depth++] = work.suffix[walk];
-      walk = work.prefix[walk];
+    while (walk > end_) {
+      work_.stack[depth++] = work_.suffix[walk];
+      walk = work_.prefix[walk];
     }
-    work.stack[depth++] = static_cast<uint8_t>(walk);
+    work_.stack[depth++] = static_cast<uint8_t>(walk);
     const uint8_t head = static_cast<uint8_t>(walk);
 
-    if (previous >= 0 && next < kTableSize) {
-      work.prefix[next] = static_cast<uint16_t>(previous);
-      work.suffix[next] = head;
-      work.first[next] = work.first[previous];
-      ++next;
-      if (next == (1 << code_bits) && code_bits < kMaxCodeBits) ++code_bits;
+    if (previous_ >= 0 && next_ < kTableSize) {
+      work_.prefix[next_] = static_cast<uint16_t>(previous_);
+      work_.suffix[next_] = head;
+      work_.first[next_] = work_.first[previous_];
+      ++next_;
+      if (next_ == (1 << code_bits_) && code_bits_ < kMaxCodeBits) ++code_bits_;
     }
-    previous = code;
+    previous_ = code;
+    return Step::kString;
+  }
 
+ private:
+  void Restart() {
+    code_bits_ = minimum_bits_ + 1;
+    next_ = clear_ + 2;
+    previous_ = -1;
+  }
+
+  GifWorkArea& work_;
+  const int minimum_bits_, clear_, end_;
+  int code_bits_ = 0;
+  int next_ = 0;
+  int previous_ = -1;
+};
+
+// Decoded pixels gathered into image rows, each full row written into the
+// frame buffer inside the clip, in the rows' order.
+class RowWriter {
+ public:
+  RowWriter(platform::FrameBuffer& frame, const PixelClip& clip, int screen_x, int screen_top,
+            const ImageHeader& image, uint8_t* row)
+      : frame_(frame),
+        clip_(clip),
+        screen_x_(screen_x),
+        screen_top_(screen_top),
+        width_(image.width),
+        interlaced_(image.interlaced),
+        rows_(image.height, image.interlaced),
+        row_(row) {}
+
+  // Whether a row the clip may show is still to come: false when every row
+  // is written or, in order, the next row lies below the clip.
+  bool Wanted() const { return !rows_.Done() && (interlaced_ || screen_top_ + rows_.Row() <= clip_.bottom); }
+
+  // Appends a string from the stack, its first pixel on top; false when no
+  // row is wanted any more.
+  bool Append(const uint8_t* stack, int depth) {
+    uint8_t* const row = row_;
+    const int width = width_;
+    int x = x_;
     while (depth > 0) {
-      row[x++] = work.stack[--depth];
+      row[x++] = stack[--depth];
       if (x < width) continue;
-      WriteIndexRow(frame, clip, screen_x, screen_top + rows.Row(), row, width);
+      WriteIndexRow(frame_, clip_, screen_x_, screen_top_ + rows_.Row(), row, width);
       x = 0;
-      rows.Advance();
-      if (rows.Done() || (!interlaced && screen_top + rows.Row() > clip.bottom)) return 0;
+      rows_.Advance();
+      if (!Wanted()) return false;
     }
+    x_ = x;
+    return true;
+  }
+
+ private:
+  platform::FrameBuffer& frame_;
+  const PixelClip& clip_;
+  const int screen_x_, screen_top_, width_;
+  const bool interlaced_;
+  RowOrder rows_;
+  uint8_t* const row_;
+  int x_ = 0;
+};
+
+}  // namespace
+
+int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, int origin_x, int origin_y,
+                      GifWorkArea& work) {
+  if (clip.Empty()) return 0;
+  PictureFile file(k.platform.files, work.input);
+  if (const int error = file.Open(name)) return static_cast<int16_t>(kReaderDosErrorBase + error);
+  ImageHeader image;
+  if (const int16_t result = ReadImageHeader(file, image)) return result;
+  if (image.width == 0 || image.height == 0) return 0;
+
+  LzwDecoder strings(work, image.minimum_bits);
+  RowWriter rows(Frame(k), clip, origin_x + image.left, origin_y + image.top, image, work.row.data());
+  CodeReader codes(file);
+  while (rows.Wanted()) {
+    int code = 0;
+    if (!codes.Next(strings.CodeBits(), code)) return ReadFailure(file);
+    int depth = 0;
+    switch (strings.Take(code, depth)) {
+      case LzwDecoder::Step::kClear:
+        continue;
+      case LzwDecoder::Step::kEnd:
+        return 0;
+      case LzwDecoder::Step::kBadCode:
+        return kReaderBadCode;
+      case LzwDecoder::Step::kString:
+        break;
+    }
+    if (!rows.Append(work.stack.data(), depth)) return 0;
   }
   return 0;
 }
 
-int16_t DrawGifFile(Kernel& k, std::string name, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t origin_x, int16_t origin_y) {
+int16_t DrawGifFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom, int16_t origin_x, int16_t origin_y) {
   const auto work = std::make_unique<GifWorkArea>();
   return DecodeGifFile(k, name, ScreenClip(k, left, top, right, bottom), origin_x, origin_y, *work);
 }

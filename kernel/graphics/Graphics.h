@@ -99,9 +99,9 @@ constexpr std::size_t kPcxHeaderBufferBytes = 836;
 int16_t ReadPcxHeader(Kernel& k, std::string name, std::string& header);
 void DecodePcx(Kernel& k, int16_t top, int16_t byte_column, int16_t width_less_1, int16_t height_less_1,
                int16_t page);
-int16_t DrawGifFile(Kernel& k, std::string name, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t origin_x, int16_t origin_y);
-int16_t DrawBmpFile(Kernel& k, std::string name, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t origin_x, int16_t origin_y);
+int16_t DrawGifFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom, int16_t origin_x, int16_t origin_y);
+int16_t DrawBmpFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom, int16_t origin_x, int16_t origin_y);
 
 }  // namespace vexo

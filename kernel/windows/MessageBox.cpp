@@ -91,27 +91,9 @@ void DrawLines(Kernel& k, const Rectangle& r, const BoxContents& box, const std:
   }
 }
 
-// The record for one of the box's buttons: momentary, raised, outlined,
-// in character set 1, in the standard colours.
-void SetButtonFields(Kernel& k, int16_t x, int16_t y) {
-  ControlRequest& c = k.controls.request;
-  c.DrawOnly = c.Register = c.Redraw = 0;
-  c.TabStop = c.Enabled = c.FocusMark = -1;
-  c.PollOnce = 0;
-  c.X = x;
-  c.Y = y;
-  c.PressState = 0;
-  c.Width = kButtonWidth;
-  c.Height = 0;
-  c.Style = 2;
-  c.DefaultRing = 0;
-  c.Colours = 0;
-  c.Outline = -1;
-  c.FontNumber = 1;
-  c.JumpTo = 0;
-  c.HotKey = 0;
-  c.ButtonPicture = c.PictureDX = c.PictureDY = c.PictureMode = 0;
-}
+// The record for one of the box's buttons; height 0 gives the character
+// height and 10 pixels.
+void SetButtonFields(Kernel& k, int16_t x, int16_t y) { SetPushButtonRequest(k, x, y, kButtonWidth, 0); }
 
 int16_t ButtonX(const Rectangle& r, int16_t control) {
   return static_cast<int16_t>(r.left + (control == 1 ? 28 : 132));

@@ -24,8 +24,6 @@ void Machine::SetPaletteRegister(int attribute, Rgb6 colour) { palette_[attribut
 
 Rgb6 Machine::PaletteRegister(int attribute) const { return palette_[attribute & 15]; }
 
-void Machine::Reset() { pointer_.Reset(Height()); }
-
 void Machine::Read(int& x, int& y, int& buttons) {
   const auto reading = [this] {
     return options_.mouse_present ? std::array{pointer_.view.x, pointer_.view.y, buttons_}

@@ -25,6 +25,7 @@
 #include "platform/Compose.h"
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
+#include "platform/PointerStateDevice.h"
 
 namespace platform::headless {
 
@@ -67,7 +68,7 @@ struct Options {
 };
 
 class Machine final : public Display,
-                      public PointerDevice,
+                      public PointerStateDevice,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
@@ -83,15 +84,9 @@ class Machine final : public Display,
   Rgb6 PaletteRegister(int attribute) const override;
   FrameBuffer& Frame() override { return frame_; }
 
-  // Pointer device.
+  // Pointer device (the rest is PointerStateDevice's).
   bool Present() override { return options_.mouse_present; }
-  void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
-  void Move(int x, int y) override { pointer_.MoveTo(x, y); }
-  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
-  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
-  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -114,7 +109,7 @@ class Machine final : public Display,
   // The same with their height and the palette in force.
   IndexImage ScreenImage() const;
   IndexImage VisiblePageImage() const;
-  int Height() const { return mode_ == 9 ? 350 : 480; }
+  int Height() const override { return mode_ == 9 ? 350 : 480; }
   std::array<Rgb6, 16> Palette() const { return palette_; }
   const PointerView& Pointer() const { return pointer_.view; }
   // The screen the user saw last: as it was just before the display
@@ -144,7 +139,6 @@ class Machine final : public Display,
   std::array<Rgb6, 16> palette_ = StandardPalette();
   std::optional<IndexImage> last_graphics_;
 
-  PointerState pointer_;
   int buttons_ = 0;
   std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
 

@@ -114,17 +114,18 @@ int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode) {
   const int descriptor = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   if (descriptor < 0) return -DosErrorOf(errno);
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int flags_now = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || flags_now < 0 ||
+      fcntl(descriptor, F_SETFL, flags_now & ~O_NONBLOCK) != 0) {
     close(descriptor);
     return -kDosAccessDenied;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
 }
 
 }  // namespace
 
-DosDrives::DosDrives(std::map<char, std::string> drives, char current)
+DosDrives::DosDrives(const std::map<char, std::string>& drives, char current)
     : current_(static_cast<char>(std::toupper(static_cast<unsigned char>(current)))) {
   for (auto& [letter, directory] : drives) {
     std::error_code ignored;

@@ -19,7 +19,7 @@ namespace platform::posix {
 class DosDrives final : public FileSystem {
  public:
   // drives: letter (upper case) to host directory; current: the current drive.
-  DosDrives(std::map<char, std::string> drives, char current);
+  DosDrives(const std::map<char, std::string>& drives, char current);
   ~DosDrives() override;
 
   bool FindFirst(std::string_view pattern) override;

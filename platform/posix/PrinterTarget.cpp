@@ -100,8 +100,11 @@ class WriteSignalsHeld {
 class NonBlocking {
  public:
   explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK) && fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) != 0) error_ = errno;
   }
+  // Why the descriptor could not be made non-blocking, or 0. Flags that
+  // cannot be read are the write's to report.
+  int error() const { return error_; }
   ~NonBlocking() {
     if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
   }
@@ -111,6 +114,7 @@ class NonBlocking {
  private:
   int fd_;
   int flags_;
+  int error_ = 0;
 };
 
 // A descriptor closed however the write ends (a termination signal throws
@@ -214,6 +218,9 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
 
 Attempt WriteToDescriptor(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   const NonBlocking non_blocking(fd);
+  if (non_blocking.error() != 0)
+    return Failed(FailureOf(non_blocking.error(), false),
+                  "cannot write to standard output: " + std::string(std::strerror(non_blocking.error())));
   return Judge(WriteUnderDeadline(fd, bytes, deadline), "standard output", bytes.size(), false, deadline);
 }
 
@@ -232,12 +239,15 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
   if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));
   const Descriptor read_end(ends[0]);
   Descriptor write_end(ends[1]);
+  // Only the program's end: the command's standard input stays blocking. A
+  // blocking write would not keep the deadline.
+  if (fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0)
+    return fault(std::string("could not start: ") + std::strerror(errno));
   // The program keeps a read end of its own, so a command that ends early
   // never raises SIGPIPE; what it left unread shows in FIONREAD.
   PrinterCommand command(argv, read_end.get());
   if (command.start_error() != 0)
     return fault(std::string("could not start: ") + std::strerror(command.start_error()));
-  fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
   const WriteOutcome fed = WriteUnderDeadline(write_end.get(), bytes, deadline, command.ended_descriptor());
   write_end.Close();
   Outcome outcome = fed.kind == WriteOutcome::Kind::kAbandoned  ? Outcome::kAbandoned

@@ -88,21 +88,11 @@ std::optional<Keystroke> KeyTranslator::KeyDown(SDL_Keycode key, uint16_t modifi
 }
 
 std::vector<Keystroke> KeyTranslator::Text(std::string_view utf8) {
-  std::vector<Keystroke> strokes;
   if (drop_text_) {
     drop_text_ = false;
-    return strokes;
+    return {};
   }
-  while (!utf8.empty()) {
-    const auto c = TakeUtf8Character(utf8);
-    if (!c) break;
-    if (*c >= ' ' && *c < 0x7F) {
-      strokes.push_back(CharacterKeystroke(static_cast<uint8_t>(*c)));
-    } else if (const auto byte = Cp437FromUnicode(*c); byte && *c >= 0x80) {
-      strokes.push_back({*byte, 0});
-    }
-  }
-  return strokes;
+  return TypedKeystrokes(utf8);
 }
 
 }  // namespace platform::sdl

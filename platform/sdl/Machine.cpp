@@ -71,8 +71,6 @@ void Machine::Write(std::string_view bytes) {
 
 // --- Pointer device --------------------------------------------------------
 
-void Machine::Reset() { pointer_.Reset(Height()); }
-
 void Machine::Read(int& x, int& y, int& buttons) {
   Service(pointer_events_.Pending());
   buttons = pointer_events_.Read(pointer_);

@@ -29,6 +29,7 @@
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
+#include "platform/PointerStateDevice.h"
 #include "platform/TickClock.h"
 
 namespace platform::sdl {
@@ -228,7 +229,7 @@ class Window {
 // ---------------------------------------------------------------------------
 
 class Machine final : public Display,
-                      public PointerDevice,
+                      public PointerStateDevice,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
@@ -246,15 +247,11 @@ class Machine final : public Display,
   FrameBuffer& Frame() override { return frame_; }
 
   // Pointer device: the host mouse over the window, its moves and button
-  // changes reported in order (PointerEvents).
+  // changes reported in order (PointerEvents); the rest is
+  // PointerStateDevice's.
   bool Present() override { return true; }
-  void Reset() override;
   void Read(int& x, int& y, int& buttons) override;
   void Move(int x, int y) override;
-  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
-  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
-  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -284,7 +281,7 @@ class Machine final : public Display,
   // returned to text mode, or the screen now while a graphics mode is set;
   // nullopt when no graphics mode was ever set.
   std::optional<IndexImage> LastFrame() const;
-  int Height() const { return mode_ == 9 ? 350 : 480; }
+  int Height() const override { return mode_ == 9 ? 350 : 480; }
   // Empty when the window opened; otherwise why it did not, for the user.
   std::string DisplayFailure() const { return window_.Failure(); }
   // Frames presented so far, and the colour (0xFFRRGGBB) the window shows
@@ -327,7 +324,6 @@ class Machine final : public Display,
   uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
   int presents_ = 0;
 
-  PointerState pointer_;
   PointerEvents pointer_events_;
   KeystrokeQueue keys_;
 };

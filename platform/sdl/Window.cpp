@@ -20,17 +20,18 @@ bool HasValue(const char* variable) {
   return value && *value;
 }
 
-// The video drivers that show a window to a person. SDL would fall back on
-// its offscreen and dummy drivers, which show nothing; those stay available
-// when SDL_VIDEODRIVER names them. An empty SDL_VIDEODRIVER names none, as
-// SDL itself reads it, so the choice here holds over it. Wayland is tried
-// only where a session could have one, so that a console without any
-// display stays quiet.
+// The video drivers that show a window to a person: X11, and KMSDRM on a
+// console. SDL's Wayland driver is never used: it loads OpenGL for every
+// window, where the Wayland window is our own backend's. SDL would fall back
+// on its offscreen and dummy drivers, which show nothing; those stay
+// available when SDL_VIDEODRIVER names them, and no other name (an empty
+// one, which SDL reads as none, or wayland) holds over the choice here.
 void ChooseVideoDrivers() {
-  const bool wayland_session = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   const char* named = std::getenv("SDL_VIDEODRIVER");
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_session ? "x11,wayland,KMSDRM" : "x11,KMSDRM",
-                          named && !*named ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+  const std::string_view name = named ? named : "";
+  const bool showing_nothing = name == "offscreen" || name == "dummy";
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM",
+                          showing_nothing ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
 }
 
 // The drivers that put a window surface on the screen themselves: there SDL

@@ -24,12 +24,13 @@
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
+#include "platform/PointerStateDevice.h"
 #include "platform/TickClock.h"
 
 namespace platform::web {
 
 class Machine final : public Display,
-                      public PointerDevice,
+                      public PointerStateDevice,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
@@ -45,15 +46,10 @@ class Machine final : public Display,
   Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
   FrameBuffer& Frame() override { return frame_; }
 
-  // Pointer device: the page's mouse over the canvas.
+  // Pointer device: the page's mouse over the canvas (the rest is
+  // PointerStateDevice's).
   bool Present() override { return true; }
-  void Reset() override { pointer_.Reset(Height()); }
   void Read(int& x, int& y, int& buttons) override;
-  void Move(int x, int y) override { pointer_.MoveTo(x, y); }
-  void SetHorizontalRange(int left, int right) override { pointer_.SetHorizontalRange(left, right); }
-  void SetVerticalRange(int top, int bottom) override { pointer_.SetVerticalRange(top, bottom); }
-  void SetShape(const PointerShape& shape) override { pointer_.view.shape = shape; }
-  void SetVisible(bool visible) override { pointer_.view.visible = visible; }
 
   // Keyboard device.
   bool NextKeystroke(Keystroke& key) override;
@@ -74,7 +70,7 @@ class Machine final : public Display,
   // program hands control to the browser for something else, such as
   // printing).
   void ShowFrame();
-  int Height() const { return mode_ == 9 ? 350 : 480; }
+  int Height() const override { return mode_ == 9 ? 350 : 480; }
 
  private:
   void Service(bool news);
@@ -94,7 +90,6 @@ class Machine final : public Display,
   IdleWaits waits_;
   double last_yield_ms_ = 0;
 
-  PointerState pointer_;
   PointerEvents pointer_events_;
   KeystrokeQueue keys_;
   bool alt_ = false;

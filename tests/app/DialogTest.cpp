@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"key Shift+Tab", "key Space", "key Shift+Tab", "key Shift+Tab", "key Shift+Tab",
                               "key Shift+Tab", "key Shift+Tab", "key Shift+Tab", "key Enter"},
                              k10CpiNlq}),
-    [](const testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SendCase>& param_info) { return param_info.param.name; });
 
 // A press on GO that slides off and is let go elsewhere.
 struct SlideOffCase {

@@ -20,8 +20,12 @@ TEST(Clock, TicksReturnToZeroAtMidnight) {
   TestKernel tk(options);
   const uint32_t before = vexo::ReadTicks(tk.k);
   ASSERT_GE(before, platform::kTicksPerDay - 2);
+  // A read takes a millisecond of the machine's time: two ticks are about
+  // 110 reads.
+  constexpr int kReads = 10'000;
   uint32_t now = before;
-  while (now >= before) now = vexo::ReadTicks(tk.k);
+  for (int read = 0; read < kReads && now >= before; ++read) now = vexo::ReadTicks(tk.k);
+  ASSERT_LT(now, before) << "the clock did not return to zero within " << kReads << " reads";
   EXPECT_EQ(now, 0u);
   EXPECT_LE(vexo::ElapsedTicks(before, now), 2u);
 }

@@ -89,13 +89,18 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--printer-timeout", "1", "--printer-timeout", "2"}, "--printer-timeout is given twice"},
       {{"--send", "--pitch", "10", "--pitch", "12"}, "--pitch is given twice"},
       {{"--send", "--scale", "2"},
-       "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
+       "--scale, --fullscreen, --backend and --last-frame are for the window and cannot go with --send"},
       {{"--save-printer"}, "--save-printer needs a value"},
       {{"--save-printer", "a", "--save-printer", "b"}, "--save-printer is given twice"},
       {{"--save-printer", "/dev/usb/lp0", "--printer", "x"}, "--save-printer saves and ends: it cannot go with --printer"},
       {{"--list-printers", "--save-printer", ""}, "--save-printer and --list-printers cannot go together"},
       {{"--list-printers", "--send"}, "--list-printers goes only with --printer or --queue, not with --send"},
       {{"--list-printers=yes"}, "--list-printers takes no value"},
+      {{"--send", "--backend", "x11"},
+       "--scale, --fullscreen, --backend and --last-frame are for the window and cannot go with --send"},
+      {{"--headless", "--backend", "wayland"}, "--backend is for the window and cannot go with --headless"},
+      {{"--backend", "sdl"}, "--backend sdl: the backend is wayland or x11"},
+      {{"--backend", "x11", "--backend", "x11"}, "--backend is given twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -118,6 +123,22 @@ TEST(CommandLine, ThePrinterActions) {
   EXPECT_FALSE(Parse({}).save_printer);
 }
 
+TEST(CommandLine, BackendFromTheOptionThenTheEnvironment) {
+  using dmpsetup::Backend;
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({"--backend", "X11"}), "wayland"), Backend::kX11);
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({"--backend=wayland"}), nullptr), Backend::kWayland);
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({}), "wayland"), Backend::kWayland);
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({}), "x11"), Backend::kX11);
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({}), ""), Backend::kAutomatic);
+  EXPECT_EQ(dmpsetup::BackendFor(Parse({}), nullptr), Backend::kAutomatic);
+  try {
+    dmpsetup::BackendFor(Parse({}), "sdl");
+    ADD_FAILURE() << "accepted";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "DMPSETUP_BACKEND sdl: the backend is wayland or x11");
+  }
+}
+
 TEST(CommandLine, DataDirectoryBesideTheExecutable) {
   testing_support::TempDir prefix;
   const auto executable = prefix.path() / "bin" / "dmpsetup";
@@ -130,11 +151,13 @@ TEST(CommandLine, DataDirectoryBesideTheExecutable) {
 
 TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
   const std::string help(dmpsetup::UsageText());
-  for (const char* word : {"--printer", "DMPSETUP_PRINTER",  "/dev/lp0",      "--drive",     "--headless",
-                           "--script",  "--last-frame",      "--sound-log",   "--scale",     "--fullscreen",
-                           "F11",       "-h, --help",        "-V, --version", "Exit status", "man dmpsetup",
-                           "--queue",   "--printer-timeout", "--send",        "--pitch",     "--quality",
-                           "128+N",     "--list-printers",   "--save-printer", "queue:NAME"})
+  for (const char* word :
+       {"--printer", "DMPSETUP_PRINTER",  "/dev/lp0",         "--drive",         "--headless",
+        "--script",  "--last-frame",      "--sound-log",      "--scale",         "--fullscreen",
+        "F11",       "-h, --help",        "-V, --version",    "Exit status",     "man dmpsetup",
+        "--queue",   "--printer-timeout", "--send",           "--pitch",         "--quality",
+        "128+N",     "--list-printers",   "--save-printer",   "queue:NAME",      "--backend",
+        "DMPSETUP_BACKEND", "WAYLAND_DISPLAY"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

@@ -61,6 +61,27 @@ TEST(FrameTracker, ConvertsOnlyWhatChanged) {
 // Over a screen of noise, the pointer wholly inside, cut by the left edge
 // and cut by the right edge: every presented pixel is the palette colour of
 // the screen as composed for a snapshot.
+// A backend with two buffers asks the tracker of the one shown whether
+// anything is new before it draws into the other.
+TEST(FrameTracker, ChangedSaysWhetherUpdateWouldWriteIntoThatTarget) {
+  auto frame = std::make_unique<FrameBuffer>();
+  const auto palette = platform::StandardPalette();
+  PointerView pointer;
+  std::vector<uint32_t> one(640 * 480), other(640 * 480);
+  const platform::PixelTarget target{one.data(), 640, 1, 0, 0, 480, {}};
+  platform::FrameTracker tracker;
+  EXPECT_TRUE(tracker.Changed(*frame, 480, palette, pointer, target));
+  tracker.Update(*frame, 480, palette, pointer, target);
+  EXPECT_FALSE(tracker.Changed(*frame, 480, palette, pointer, target));
+  EXPECT_TRUE(tracker.Changed(*frame, 480, palette, pointer, {other.data(), 640, 1, 0, 0, 480, {}}));
+  EXPECT_TRUE(tracker.Changed(*frame, 350, palette, pointer, target));
+  pointer.visible = true;
+  EXPECT_TRUE(tracker.Changed(*frame, 480, palette, pointer, target));
+  pointer.visible = false;
+  frame->planes[1].at(479 * 80 + 79) = 1;
+  EXPECT_TRUE(tracker.Changed(*frame, 480, palette, pointer, target));
+}
+
 TEST(FrameTracker, PresentsThePointerAsTheSnapshotShowsIt) {
   const auto frame = RandomFrame();
   const auto palette = platform::StandardPalette();
@@ -140,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FrameTrackerTarget,
                                          TargetCase{"ThreeTimes", 480, 3, 0, 0, {}},
                                          TargetCase{"EgaModeStretchedToFourByThree", 350, 2, 4, 2, {}},
                                          TargetCase{"BlueInTheHighByteNoAlpha", 480, 2, 0, 0, {0, 8, 16, 0}}),
-                         [](const testing::TestParamInfo<TargetCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TargetCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"DragAtOnce",
                              {{'d', 10, 20}, {'m', 30, 40}, {'u', 50, 60}},
                              k8 + "*(10,20,1) " + k16 + "*(50,60,0)"}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& param_info) { return param_info.param.name; });
 
 TEST(PointerEvents, MovesThatWaitForNoClickAreTakenAtOnce) {
   PointerEvents events;

@@ -60,6 +60,9 @@ class Program {
       if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
     environment["SDL_AUDIODRIVER"] = "dummy";
+    // The windows here are X11's, on the test's own X server, also on a
+    // Wayland desktop.
+    environment.erase("WAYLAND_DISPLAY");
     for (const auto& [name, value] : changes) {
       if (value)
         environment[name] = *value;
@@ -219,8 +222,8 @@ TEST_P(ProgramWithoutDisplay, PrintsTheVgaMessageAndEndsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDriver, ProgramWithoutDisplay, testing::Values(std::nullopt, ""),
-                         [](const testing::TestParamInfo<std::optional<std::string>>& info) {
-                           return info.param ? "SetButEmpty" : "Unset";
+                         [](const testing::TestParamInfo<std::optional<std::string>>& param_info) {
+                           return param_info.param ? "SetButEmpty" : "Unset";
                          });
 
 // A window under Xvfb: the screen the display gives, the program's options,
@@ -443,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
                                2,
                                false,
                                {{"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WindowCase>& param_info) { return param_info.param.name; });
 
 TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatus) {
   platform_tests::Xvfb xvfb;

@@ -416,11 +416,11 @@ TEST_P(SdlMachineWithoutDisplay, ProbeAnswersZeroSaysWhyAndTonesAreSilent) {
   unsetenv("DISPLAY");
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, SdlMachineWithoutDisplay,
-                         testing::Values(NoDisplayCase{"NoneNamed", nullptr, "DISPLAY is not set;"},
-                                         NoDisplayCase{"NamedButNotThere", ":4093",
-                                                       "the display could not be opened: "}),
-                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SdlMachineWithoutDisplay,
+    testing::Values(NoDisplayCase{"NoneNamed", nullptr, "DISPLAY is not set;"},
+                    NoDisplayCase{"NamedButNotThere", ":4093", "the display could not be opened: "}),
+    [](const testing::TestParamInfo<NoDisplayCase>& param_info) { return param_info.param.name; });
 
 TEST(SdlSpeaker, WithoutASoundCardTonesAreSilentAndSayNothing) {
   [[maybe_unused]] LeakCheckPause pause;
@@ -495,4 +495,4 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"SxgaAskedForThree", "1280x1024x24", 1280, 1024, 3, 2, true},
                     ScreenCase{"Uhd", "3840x2160x24", 3840, 2160, 0, 4, false},
                     ScreenCase{"UhdAskedForThree", "3840x2160x24", 3840, 2160, 3, 3, false}),
-    [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ScreenCase>& param_info) { return param_info.param.name; });

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"NeverAboveEight", {0, 0, 8000, 8000}, kAssumedFrame, 0, 8, 1440, 2104, false},
         // Smaller than the screen: scale 1 from the area's top.
         PlacementCase{"TooSmallForOne", {100, 50, 800, 500}, kAssumedFrame, 0, 1, 180, 98, false}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PlacementCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
 

@@ -86,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"CommandExitsNonZero", [](ProgramRun& run) { run.printer = "|cat > /dev/null; exit 3"; },
               "ERROR:  25"},
         Fault{"CommandExitsWithoutReading", [](ProgramRun& run) { run.printer = "|true"; }, "ERROR:  25"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Reliability, StoreFileFaults,
                                                                           tmp / "~S1-3.SCR");
                                                      },
                                                      false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(StoreFileFaults, LinkTargetIsUntouched) {
   TestKernel t(FilesOnly());

@@ -57,6 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlIsTheBrowsers", "c", "KeyC", kDomCtrl, -1, 0},
         KeyCase{"ModifierAlone", "Shift", "ShiftLeft", kDomShift, -1, 0},
         KeyCase{"DeadKey", "Dead", "BracketLeft", 0, -1, 0}, KeyCase{"F11", "F11", "F11", 0, -1, 0}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<KeyCase>& param_info) { return param_info.param.name; });
 
 }  // namespace

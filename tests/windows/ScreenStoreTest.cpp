@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TierCase{"extended full", WithMemory(1, 64, 0), StorageKind::kBlocks, 1, false},
                       TierCase{"expanded full", WithMemory(1, 1, 393216), StorageKind::kBlocks, 2, false},
                       TierCase{"conventional full", WithMemory(1, 1, 50000), StorageKind::kFiles, 0, false}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param_info) {
+      std::string name = param_info.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

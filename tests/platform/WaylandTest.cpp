@@ -1,0 +1,732 @@
+// The Wayland backend: the picture's layout and the key translation, then
+// the machine and the program under real compositors of the test's own:
+// sway headless (screenshots through grim, keys through wtype, commands
+// through swaymsg), weston on an X display of the test's (its seat is the X
+// server's pointer and keyboard) and weston headless, which has no seat.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Compose.h"
+#include "platform/wayland/Wayland.h"
+#include "tests/platform/Compositor.h"
+#include "tests/platform/ScreenFixtures.h"
+#include "tests/platform/XScreen.h"
+#include "tests/platform/Xvfb.h"
+#include "tests/support/TestKernel.h"
+
+namespace {
+
+namespace wl = platform::wayland;
+using platform_tests::Compositor;
+using platform_tests::Screenshot;
+
+// --- The picture's layout and the window's scale ---------------------------
+
+struct FitCase {
+  int width, height;
+  int scale, left, top;
+};
+
+TEST(WaylandLayout, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
+  const FitCase cases[] = {
+      {640, 480, 1, 0, 0},   {1280, 960, 2, 0, 0}, {1276, 997, 1, 318, 258},  {1280, 1024, 2, 0, 32},
+      {2560, 1920, 4, 0, 0}, {1281, 960, 2, 0, 0}, {2552, 1994, 3, 316, 277}, {600, 400, 1, -20, -40},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const wl::PictureLayout layout = wl::FitPicture(c.width, c.height);
+    EXPECT_EQ(layout.scale, c.scale);
+    EXPECT_EQ(layout.left, c.left);
+    EXPECT_EQ(layout.top, c.top);
+  }
+}
+
+TEST(WaylandLayout, TheWindowsScaleLeavesRoomForTheTitleBarAndPanels) {
+  struct Case {
+    int width, height, reserved, requested;
+    int scale;
+    bool lowered;
+  } const cases[] = {
+      {1280, 1024, 64, 0, 2, false},  {1280, 1024, 64, 3, 2, true},   {1280, 1024, 64, 1, 1, false},
+      {2560, 2160, 128, 0, 4, false}, {1920, 1620, 192, 0, 2, false}, {800, 600, 64, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " requested " +
+                 std::to_string(c.requested));
+    bool lowered = false;
+    EXPECT_EQ(wl::WindowScale(c.width, c.height, c.reserved, c.requested, lowered), c.scale);
+    EXPECT_EQ(lowered, c.lowered);
+  }
+}
+
+// --- Keys --------------------------------------------------------------------
+
+TEST(WaylandKeys, KeysymsAndTextBecomePcKeystrokes) {
+  struct Case {
+    const char* what;
+    xkb_keysym_t keysym;
+    const char* text;
+    wl::KeyModifiers modifiers;
+    std::vector<std::pair<int, int>> strokes;  // character, scan code
+  } const cases[] = {
+      {"Tab", XKB_KEY_Tab, "\t", {}, {{9, 0x0F}}},
+      {"Shift+Tab", XKB_KEY_ISO_Left_Tab, "", {true, false, false}, {{0, 0x0F}}},
+      {"Enter", XKB_KEY_Return, "\r", {}, {{13, 0x1C}}},
+      {"keypad Enter", XKB_KEY_KP_Enter, "\r", {}, {{13, 0x1C}}},
+      {"Esc", XKB_KEY_Escape, "\x1b", {}, {{27, 0x01}}},
+      {"keypad Up without Num Lock", XKB_KEY_KP_Up, "", {}, {{0, 0x48}}},
+      {"keypad 8 with Num Lock", XKB_KEY_KP_8, "8", {}, {{'8', 0x09}}},
+      {"PgDn", XKB_KEY_Next, "", {}, {{0, 0x51}}},
+      {"F10", XKB_KEY_F10, "", {}, {{0, 0x44}}},
+      {"a", XKB_KEY_a, "a", {}, {{'a', 0x1E}}},
+      {"A", XKB_KEY_A, "A", {true, false, false}, {{'A', 0x1E}}},
+      {"Alt+X", XKB_KEY_X, "X", {true, true, false}, {{0, 0x2D}}},
+      {"Ctrl+C", XKB_KEY_c, "\x03", {false, false, true}, {{3, 0x2E}}},
+      {"e acute", XKB_KEY_eacute, "\xc3\xa9", {}, {{0x82, 0}}},
+      {"a character code page 437 lacks", XKB_KEY_EuroSign, "\xe2\x82\xac", {}, {}},
+      {"Shift alone", XKB_KEY_Shift_L, "", {true, false, false}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<int, int>> strokes;
+    for (const platform::Keystroke& key : wl::KeystrokesOfKey(c.keysym, c.text, c.modifiers))
+      strokes.emplace_back(key.character, key.scan);
+    EXPECT_EQ(strokes, c.strokes);
+  }
+}
+
+// --- Under sway ----------------------------------------------------------------
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 8000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The machine's reads for a while: it dispatches, presents and waits.
+void Serve(wl::Machine& machine, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) machine.Ticks();
+}
+
+// Whether `shown` (0xRRGGBB of a point of the output, width x height of
+// them) shows the frame's 640 x 480 screen (standard palette, no pointer)
+// with each screen pixel a block of scale x scale device pixels of its own
+// colour, from (left, top).
+// A screen of 350 rows (the EGA mode) is stretched to the 480 rows as
+// whole rows: row y of the area shows screen row y * 350 / 480.
+testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& shown, int width, int height,
+                                    int left, int top, int scale, const platform::FrameBuffer& frame,
+                                    int screen_height = 480) {
+  const std::vector<uint8_t> indices = platform::VisibleIndices(frame, screen_height);
+  if (left < 0 || top < 0 || left + 640 * scale > width || top + 480 * scale > height)
+    return testing::AssertionFailure() << "the picture at (" << left << ", " << top << ") scale " << scale
+                                       << " is not wholly on the " << width << " x " << height << " output";
+  for (int y = 0; y < 480 * scale; ++y)
+    for (int x = 0; x < 640 * scale; ++x) {
+      const int row = y / scale * screen_height / 480;
+      const uint32_t expected = platform::ArgbColour(platform::StandardPaletteColour(
+                                    indices[static_cast<size_t>(row) * 640 + x / scale])) &
+                                0xFFFFFF;
+      const uint32_t colour = shown(left + x, top + y);
+      if (colour != expected)
+        return testing::AssertionFailure() << "device pixel (" << x << ", " << y << ") of the picture is "
+                                           << std::hex << colour << ", not " << expected;
+    }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
+                                    const platform::FrameBuffer& frame, int screen_height = 480) {
+  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left,
+                    top, scale, frame, screen_height);
+}
+
+struct SwayCase {
+  const char* name;
+  int width, height, scale;  // the output: device pixels and its scale
+  bool floating;
+  // Expected (0: the tile's): device pixels a screen pixel, the buffer.
+  int picture_scale, buffer_width, buffer_height;
+};
+
+class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
+ protected:
+  void Start(const SwayCase& c, bool fullscreen = false) {
+    Compositor::Settings settings;
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.scale = c.scale;
+    settings.sway_config = c.floating ? "for_window [app_id=\"dmpsetup\"] floating enable\n" : "";
+    sway_ = std::make_unique<Compositor>(settings);
+    ASSERT_TRUE(sway_->Ready()) << sway_->Log();
+    environment_ = std::make_unique<platform_tests::WaylandEnvironment>(sway_->Runtime(), sway_->Socket());
+    machine_ = std::make_unique<wl::Machine>(wl::Options{0, fullscreen, "dmpsetup test"});
+    ASSERT_TRUE(machine_->Connect()) << machine_->DisplayFailure();
+    machine_->SetMode(12);
+    frame_ = testing_support::RandomFrame();
+    machine_->Frame() = *frame_;
+  }
+
+  // The shot shows the frame crisp where sway has put the window's content.
+  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480) {
+    const int scale = sway_->settings().scale;
+    testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
+    WaitFor([&] {
+      Serve(*machine_, 50);
+      const auto content = sway_->SwayContent("dmpsetup");
+      const auto shot = sway_->Grim();
+      if (!content || !shot) return false;
+      const wl::Window& window = machine_->Shown();
+      const int left = content->x * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
+      const int top = content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2;
+      last = ShowsCrisp(*shot, left, top, picture_scale, *frame_, screen_height);
+      return static_cast<bool>(last);
+    });
+    return last;
+  }
+
+  std::unique_ptr<Compositor> sway_;
+  std::unique_ptr<platform_tests::WaylandEnvironment> environment_;
+  std::unique_ptr<wl::Machine> machine_;
+  std::unique_ptr<platform::FrameBuffer> frame_;
+};
+
+TEST_P(WaylandUnderSway, EachScreenPixelIsAWholeBlockOfDevicePixels) {
+  const SwayCase& c = GetParam();
+  Start(c);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return machine_->Presents() > 0;
+  })) << sway_->Log();
+  const wl::Window& window = machine_->Shown();
+  EXPECT_EQ(window.BufferScale(), c.scale);
+  EXPECT_FALSE(window.OwnDecorations()) << "sway draws the decorations";
+  if (c.floating) {
+    EXPECT_EQ(window.Scale(), c.picture_scale);
+    EXPECT_EQ(window.BufferWidth(), c.buffer_width);
+    EXPECT_EQ(window.BufferHeight(), c.buffer_height);
+  } else {
+    // A tile: the buffer is the tile's size, the picture the largest whole
+    // scale that fits it.
+    std::optional<Compositor::Rect> tile;
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      tile = sway_->SwayContent("dmpsetup");
+      return tile && window.BufferWidth() == tile->width * c.scale;
+    }));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(window.BufferWidth(), tile->width * c.scale);
+    EXPECT_EQ(window.BufferHeight(), tile->height * c.scale);
+    EXPECT_EQ(window.Scale(), std::min(tile->width * c.scale / 640, tile->height * c.scale / 480));
+  }
+  EXPECT_TRUE(ShownCrisp(window.Scale()));
+
+  // Nothing changes: nothing is committed.
+  const int presents = machine_->Presents();
+  Serve(*machine_, 300);
+  EXPECT_EQ(machine_->Presents(), presents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
+                         testing::Values(SwayCase{"Scale1", 1280, 1024, 1, true, 2, 1280, 960},
+                                         SwayCase{"Scale2", 2560, 2160, 2, true, 4, 2560, 1920},
+                                         SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
+                                         SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
+                                         SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
+                         [](const testing::TestParamInfo<SwayCase>& param_info) {
+                           return param_info.param.name;
+                         });
+
+const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
+
+// The 640 x 350 mode fills the same 4:3 area.
+TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  machine_->SetMode(9);
+  machine_->Frame() = *frame_;
+  EXPECT_TRUE(ShownCrisp(2, 350));
+  EXPECT_EQ(machine_->Shown().BufferHeight(), 960);
+}
+
+// A tile too small for the picture at scale 1 shows its middle, one device
+// pixel a screen pixel.
+TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
+  Start({"Small", 800, 400, 1, false, 0, 0, 0});
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  std::optional<Compositor::Rect> tile;
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    tile = sway_->SwayContent("dmpsetup");
+    return tile && window.BufferWidth() == tile->width && window.BufferHeight() == tile->height &&
+           machine_->Presents() > 0;
+  }));
+  ASSERT_LT(tile->height, 480);
+  const int columns = std::min(tile->width, 640), rows = tile->height;
+  const int from_x = (640 - columns) / 2, from_y = (480 - rows) / 2;
+  const int to_x = tile->x + (tile->width - columns) / 2, to_y = tile->y;
+  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame_, 480);
+  std::string wrong;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 50);
+    const auto shot = sway_->Grim();
+    if (!shot) return false;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        const uint32_t expected = platform::ArgbColour(
+            platform::StandardPaletteColour(indices[static_cast<size_t>(from_y + y) * 640 + from_x + x]));
+        if (shot->At(to_x + x, to_y + y) != expected) {
+          wrong = "screen pixel (" + std::to_string(from_x + x) + ", " + std::to_string(from_y + y) + ")";
+          return false;
+        }
+      }
+    return true;
+  })) << wrong;
+}
+
+TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  // wtype's virtual keyboard joins the seat first: the pause lets the window
+  // take the new keyboard before the keys come.
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "Tab", "-M", "shift", "-k", "Tab", "-m", "shift",
+                              "a", "-M", "alt", "x", "-m", "alt", "-k", "Return"},
+                             nullptr, [&] { Serve(*machine_, 10); }),
+            0);
+  std::vector<std::pair<int, int>> strokes;
+  WaitFor([&] {
+    platform::Keystroke key;
+    while (machine_->NextKeystroke(key)) strokes.emplace_back(key.character, key.scan);
+    return strokes.size() >= 5;
+  });
+  const std::vector<std::pair<int, int>> expected{{9, 0x0F}, {0, 0x0F}, {'a', 0x1E}, {0, 0x2D}, {13, 0x1C}};
+  EXPECT_EQ(strokes, expected);
+}
+
+// Wayland sends one press for a held key: the window repeats it at the
+// compositor's rate after its delay (sway: 25 a second after 600 ms).
+TEST_F(WaylandUnderSway, AHeldKeyRepeatsUntilItIsLetGo) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
+                             nullptr, [&] { Serve(*machine_, 10); }),
+            0);
+  Serve(*machine_, 200);
+  std::vector<std::pair<int, int>> strokes;
+  platform::Keystroke key;
+  while (machine_->NextKeystroke(key)) strokes.emplace_back(key.character, key.scan);
+  // Held for a second: the press and its repeats (about ten, fewer where the
+  // test was held up), nothing after the release.
+  EXPECT_GE(strokes.size(), 2u);
+  EXPECT_LE(strokes.size(), 1u + 25u);
+  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), std::pair<int, int>{9, 0x0F}),
+            static_cast<std::ptrdiff_t>(strokes.size()));
+}
+
+TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return machine_->Presents() > 0;
+  }));
+  const wl::Window& window = machine_->Shown();
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
+  // 1280 x 960 between bars of 32 rows.
+  EXPECT_EQ(window.Scale(), 2);
+  EXPECT_TRUE(ShownCrisp(2));
+
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return !window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 960;
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
+  EXPECT_TRUE(ShownCrisp(2));
+}
+
+// Started in full screen in a tiling layout, F11 gives the tile: the
+// buffer takes the tile's size, not the one the window would ask for.
+TEST_F(WaylandUnderSway, FromFullScreenF11GivesTheTileItsOwnSize) {
+  Start({"Tile", 1280, 1024, 1, false, 0, 0, 0}, true);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return window.Fullscreen() && window.BufferWidth() == 1280 && window.BufferHeight() == 1024;
+  }));
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "F11"}, nullptr, [&] { Serve(*machine_, 10); }), 0);
+  std::optional<Compositor::Rect> tile;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    tile = sway_->SwayContent("dmpsetup");
+    return !window.Fullscreen() && tile && window.BufferWidth() == tile->width &&
+           window.BufferHeight() == tile->height;
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
+  EXPECT_TRUE(ShownCrisp(window.Scale()));
+}
+
+TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  Serve(*machine_, 100);
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] kill"), 0);
+  bool quit = false;
+  WaitFor([&] {
+    try {
+      machine_->Ticks();
+    } catch (const platform::QuitRequested&) {
+      quit = true;
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(WaylandUnderSway, ACompositorThatGoesAwayEndsTheRunAtTheNextRead) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  Serve(*machine_, 100);
+  sway_.reset();
+  bool quit = false;
+  WaitFor([&] {
+    try {
+      machine_->Ticks();
+    } catch (const platform::QuitRequested&) {
+      quit = true;
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+}
+
+// --- Under weston on an X display ------------------------------------------
+
+// weston's output is an X window at the X screen's origin: what the X
+// server shows there is what weston composed, device pixel for pixel.
+class WaylandUnderWeston : public testing::TestWithParam<int> {
+ protected:
+  void Start(int scale, bool fullscreen) {
+    scale_ = scale;
+    xvfb_ = std::make_unique<platform_tests::Xvfb>(std::to_string(1280 * scale) + "x" +
+                                                   std::to_string(1024 * scale) + "x24");
+    ASSERT_FALSE(xvfb_->display().empty());
+    Compositor::Settings settings;
+    settings.kind = Compositor::Kind::kWestonOnX;
+    settings.scale = scale;
+    settings.x_display = xvfb_->display();
+    weston_ = std::make_unique<Compositor>(settings);
+    ASSERT_TRUE(weston_->Ready()) << weston_->Log();
+    environment_ =
+        std::make_unique<platform_tests::WaylandEnvironment>(weston_->Runtime(), weston_->Socket());
+    machine_ = std::make_unique<wl::Machine>(wl::Options{0, fullscreen, "dmpsetup test"});
+    ASSERT_TRUE(machine_->Connect()) << machine_->DisplayFailure();
+    machine_->SetMode(12);
+    frame_ = testing_support::RandomFrame();
+    machine_->Frame() = *frame_;
+    ASSERT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return machine_->Presents() > 0 && machine_->Shown().Fullscreen() == fullscreen;
+    })) << weston_->Log();
+  }
+
+  platform_tests::ScreenArea Screen() const {
+    return platform_tests::ReadScreen(xvfb_->display(), 0, 0, 1280 * scale_, 1024 * scale_);
+  }
+
+  testing::AssertionResult ShownCrisp(int left, int top, int picture_scale) {
+    testing::AssertionResult last = testing::AssertionFailure() << "the X screen could not be read";
+    WaitFor([&] {
+      Serve(*machine_, 50);
+      const platform_tests::ScreenArea screen = Screen();
+      if (screen.colours.empty()) return false;
+      last = ShowsCrisp([&](int x, int y) { return screen.At(x, y); }, screen.width, screen.height, left, top,
+                        picture_scale, *frame_);
+      return static_cast<bool>(last);
+    });
+    return last;
+  }
+
+  // xdotool on the X display, the machine served meanwhile: the X server's
+  // pointer is weston's seat's. quit: set when a read ended the run.
+  void Xdotool(const std::vector<std::string>& words, bool* quit = nullptr) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    ASSERT_EQ(weston_->RunClient(argv, nullptr,
+                                 [&] {
+                                   try {
+                                     Serve(*machine_, 10);
+                                   } catch (const platform::QuitRequested&) {
+                                     if (!quit) throw;
+                                     *quit = true;
+                                   }
+                                 }),
+              0);
+  }
+
+  // The first row below the window's own title bar (the bar's colour in
+  // column 600), -1 when there is none.
+  int PictureTop() {
+    int top = -1;
+    WaitFor([&] {
+      Serve(*machine_, 20);
+      const platform_tests::ScreenArea screen = Screen();
+      for (int y = 1; y < screen.height && top < 0; ++y)
+        if (screen.At(600, y - 1) == 0x2A3B5C && screen.At(600, y) != 0x2A3B5C) top = y;
+      return top >= 0;
+    });
+    return top;
+  }
+
+  int scale_ = 1;
+  std::unique_ptr<platform_tests::Xvfb> xvfb_;
+  std::unique_ptr<Compositor> weston_;
+  std::unique_ptr<platform_tests::WaylandEnvironment> environment_;
+  std::unique_ptr<wl::Machine> machine_;
+  std::unique_ptr<platform::FrameBuffer> frame_;
+};
+
+TEST_P(WaylandUnderWeston, FullScreenIsCrispAndThePointerGoesThroughTheScale) {
+  const int scale = GetParam();
+  Start(scale, true);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  EXPECT_EQ(window.BufferScale(), scale);
+  EXPECT_EQ(window.BufferWidth(), 1280 * scale);
+  EXPECT_EQ(window.BufferHeight(), 1024 * scale);
+  // 640 x 480 at twice the output's scale, between bars of 32 rows.
+  const int k = 2 * scale, top = 32 * scale;
+  ASSERT_EQ(window.Scale(), k);
+  EXPECT_TRUE(ShownCrisp(0, top, k));
+
+  // Screen pixel (100, 50): the middle of its block of device pixels.
+  const std::string x = std::to_string(100 * k + k / 2), y = std::to_string(top + 50 * k + k / 2);
+  // weston moves its pointer by the X pointer's moves, from where it first saw it.
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", x, y});
+  int px = -1, py = -1, buttons = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return px == 100 && py == 50;
+  })) << px
+      << ", " << py;
+  Xdotool({"mousedown", "1"});
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return buttons == 1;
+  }));
+  Xdotool({"mouseup", "1"});
+  EXPECT_TRUE(WaitFor([&] {
+    machine_->Read(px, py, buttons);
+    return buttons == 0;
+  }));
+  EXPECT_EQ(px, 100);
+  EXPECT_EQ(py, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputScales, WaylandUnderWeston, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& param_info) {
+                           return "Scale" + std::to_string(param_info.param);
+                         });
+
+// weston offers no server-side decorations: the window draws a title bar
+// of 24 rows with a close box at its right end.
+TEST_F(WaylandUnderWeston, TheWindowsOwnTitleBarClosesItAndTheWindowIsWhollyVisible) {
+  Start(1, false);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  EXPECT_TRUE(window.OwnDecorations());
+  EXPECT_EQ(window.BufferWidth(), 1280);
+  EXPECT_EQ(window.BufferHeight(), 960 + 24);
+  // The picture starts below the title bar's last row (weston may lay the
+  // shade of its panel over the bar's first rows).
+  const int picture_top = PictureTop();
+  ASSERT_GE(picture_top, 24) << "no title bar on the screen";
+  EXPECT_LE(picture_top + 960, 1024) << "the window is not wholly visible";
+  EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
+
+  // Over the title bar the host shows the window's arrow (white inside, its
+  // tip at the pointer); over the picture nothing of the host's.
+  const int bar_y = picture_top - 12;
+  const auto shown_at = [&](int x, int y) {
+    const platform_tests::ScreenArea screen = Screen();
+    return screen.colours.empty() ? 0u : screen.At(x, y);
+  };
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "600", std::to_string(bar_y)});
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return shown_at(602, bar_y + 6) == 0xFFFFFF;
+  })) << std::hex
+      << shown_at(602, bar_y + 6);
+  Xdotool({"mousemove", "600", std::to_string(picture_top + 100)});
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    return shown_at(602, bar_y + 6) == 0x2A3B5C;
+  })) << std::hex
+      << shown_at(602, bar_y + 6);
+
+  // The close box: the title bar's right end, the window's rightmost column
+  // the output's.
+  bool quit = false;
+  Xdotool({"mousemove", "0", "0", "sleep", "0.1", "mousemove", "1267", std::to_string(picture_top - 6),
+           "click", "1"},
+          &quit);
+  WaitFor([&] {
+    try {
+      machine_->Ticks();
+    } catch (const platform::QuitRequested&) {
+      quit = true;
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(WaylandUnderWeston, F11RoundTripsLeaveTheWindowWhereItWas) {
+  Start(1, false);
+  if (HasFatalFailure()) return;
+  const wl::Window& window = machine_->Shown();
+  const int picture_top = PictureTop();
+  ASSERT_GE(picture_top, 24);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round trip " + std::to_string(round + 1));
+    Xdotool({"key", "F11"});
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return window.Fullscreen() && window.BufferHeight() == 1024;
+    }));
+    EXPECT_TRUE(ShownCrisp(0, 32, 2));
+    Xdotool({"key", "F11"});
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(*machine_, 20);
+      return !window.Fullscreen() && window.BufferHeight() == 960 + 24;
+    }));
+    EXPECT_EQ(PictureTop(), picture_top);
+    EXPECT_TRUE(ShownCrisp(0, picture_top, 2));
+  }
+}
+
+// --- The program under the compositors -------------------------------------
+
+// The program run to its end (20 s at most) in a compositor's session; its
+// exit status (-1: it did not end), with standard output and error in `log`.
+class ProgramRun {
+ public:
+  ProgramRun(const Compositor& compositor, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = {})
+      : log_(compositor.Runtime() + "/program.log") {
+    std::vector<std::string> argv{DMPSETUP_EXECUTABLE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testing_support::HelperProcess::Options options;
+    options.log_file = log_;
+    options.environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime(),
+                           "WAYLAND_DISPLAY=" + compositor.Socket(), "SDL_AUDIODRIVER=dummy",
+                           "DMPSETUP_BACKEND"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    process_ = testing_support::HelperProcess(argv, options);
+  }
+  int Wait() {
+    if (!WaitFor([&] { return !process_.Running(); }, 20000)) return -1;
+    const int status = process_.Stop();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Running() const { return process_.Running(); }
+  std::string Log() const {
+    std::ifstream in(log_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string log_;
+  testing_support::HelperProcess process_;
+};
+
+// The window's title as sway has it, empty while there is no such window.
+std::string SwayTitle(const Compositor& sway) {
+  const std::string tree = sway.SwayTree();
+  const size_t app = tree.find("\"app_id\": \"dmpsetup\"");
+  const size_t name = tree.rfind("\"name\": \"", app);
+  if (app == std::string::npos || name == std::string::npos) return "";
+  const size_t start = name + 9;
+  return tree.substr(start, tree.find('"', start) - start);
+}
+
+TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGivesUp) {
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  testing_support::TempDir dir;
+  {
+    // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
+    ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup"; }))
+        << run.Log();
+    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
+    EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
+              std::string::npos)
+        << run.Log();
+  }
+  ProgramRun run(sway, {"--printer", "|exec sleep 1000", "--printer-timeout", "0"});
+  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
+  // Enter: GO, whose codes the command never takes.
+  ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+  })) << SwayTitle(sway);
+  ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_NE(run.Log().find("dmpsetup: gave up on the printer command"), std::string::npos) << run.Log();
+}
+
+TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
+  Compositor::Settings settings;
+  settings.kind = Compositor::Kind::kWestonHeadless;
+  Compositor weston(settings);
+  ASSERT_TRUE(weston.Ready()) << weston.Log();
+  {
+    ProgramRun run(weston, {}, {"DISPLAY"});
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_NE(
+        run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
+        std::string::npos)
+        << run.Log();
+    EXPECT_NE(run.Log().find("dmpsetup: cannot open the window: the Wayland display has no input seat\n"),
+              std::string::npos)
+        << run.Log();
+  }
+  platform_tests::Xvfb xvfb;
+  ASSERT_FALSE(xvfb.display().empty());
+  ProgramRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
+  EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); }))
+      << run.Log();
+  EXPECT_NE(run.Log().find("dmpsetup: the Wayland display has no input seat; the window opens on X11\n"),
+            std::string::npos)
+      << run.Log();
+  // Asked for by name, Wayland it is.
+  ProgramRun named(weston, {"--backend", "wayland"}, {"DISPLAY=" + xvfb.display()});
+  EXPECT_EQ(named.Wait(), 1);
+}
+
+}  // namespace
