@@ -53,7 +53,7 @@ void CatchTerminationSignals() {
   sigemptyset(&catching.sa_mask);
   // Interrupted calls fail with EINTR, so that a wait in progress ends.
   catching.sa_flags = 0;
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int number : kTerminationSignals) {
     struct sigaction inherited {};
     sigaction(number, nullptr, &inherited);
     if (inherited.sa_handler != SIG_IGN) sigaction(number, &catching, nullptr);

@@ -1,12 +1,19 @@
-// The termination signals (SIGINT, SIGTERM, SIGHUP) as the program meets
-// them: caught into a flag and a self-pipe, so that the run unwinds from
-// wherever it waits (an input or clock read, the printer's wait) and every
-// destructor runs; the entry then exits with 128 + the signal's number.
+// The termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) as the program
+// meets them: caught into a flag and a self-pipe, so that the run unwinds
+// from wherever it waits (an input or clock read, the printer's wait, a file
+// read or a blocked open) and every destructor runs; the entry then exits
+// with 128 + the signal's number.
 #pragma once
+
+#include <signal.h>
+
+#include <array>
 
 #include "platform/Platform.h"
 
 namespace platform {
+
+inline constexpr std::array<int, 4> kTerminationSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Catches the termination signals, except those the program inherited as
 // ignored (nohup), and gives SIGCHLD its default action, so that the

@@ -430,7 +430,7 @@ TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatu
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
   Display* x_display = OpenDisplay(xvfb);
   ASSERT_NE(x_display, nullptr);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     Program window({}, WithoutLeakCheck());
     ASSERT_NE(WaitForShownWindow(x_display), 0u);
