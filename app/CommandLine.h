@@ -47,7 +47,8 @@ std::string_view UsageText();
 std::string VersionText(std::string_view version);
 
 // The printer target: --printer, else DMPSETUP_PRINTER (its value or null),
-// else the first parallel port.
+// else the first parallel port. A UsageError for a DMPSETUP_PRINTER of "|"
+// with no command (ParseCommandLine refuses such a --printer).
 std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value);
 
 // Drive C's directory beside an executable: <dir>/../share/dmpsetup when

@@ -234,6 +234,7 @@ TEST(SendWithoutTheDialog, UsageErrorsNameTheValidValues) {
       {{"--send", "--headless"}, "--send opens no display and cannot go with --headless"},
       {{"--queue", "dmp", "--printer", "out.bin"}, "--queue and --printer cannot go together"},
       {{"--printer-timeout", "-1"}, "--printer-timeout -1: a whole number from 0 to 86400"},
+      {{"--send", "--printer", "|"}, "--printer '|': no command after the |"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));

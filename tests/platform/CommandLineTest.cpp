@@ -90,6 +90,14 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--send", "--pitch", "10", "--pitch", "12"}, "--pitch is given twice"},
       {{"--send", "--scale", "2"},
        "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
+      {{"--printer", "|"}, "--printer '|': no command after the |"},
+      {{"--printer", "|  "}, "--printer '|  ': no command after the |"},
+      {{"--send", "--printer=|"}, "--printer '|': no command after the |"},
+      // What the user typed is quoted, so that it stays on the line.
+      {{"--scale", "2 x"}, "--scale '2 x': a whole number from 1 to 8"},
+      {{"extra\ndmpsetup: forged"}, "unexpected argument 'extra'$'\\n''dmpsetup: forged'"},
+      {{"--send", "--pitch", "1\x1b"}, "--pitch '1'$'\\033': the pitch is 10, 12 or 17"},
+      {{"--drive", "C=/no such/dir"}, "--drive 'C=/no such/dir': no such directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -107,6 +115,7 @@ TEST(CommandLine, PrinterTargetFromTheOptionThenTheEnvironment) {
   EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), "/dev/usb/lp0"), "/dev/usb/lp0");
   EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), ""), "/dev/lp0");
   EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), nullptr), "/dev/lp0");
+  EXPECT_THROW(dmpsetup::PrinterTargetFor(Parse({}), "| "), UsageError);
 }
 
 TEST(CommandLine, DataDirectoryBesideTheExecutable) {
