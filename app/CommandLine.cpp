@@ -87,7 +87,9 @@ void SetOnce(std::string& field, std::string value, std::string_view name) {
 }
 
 void AddDrive(CommandLine& command_line, const std::string& value) {
-  const auto bad = [&](const std::string& why) { return UsageError("--drive " + Quoted(value) + ": " + why); };
+  const auto bad = [&](const std::string& why) {
+    return UsageError("--drive " + Quoted(value) + ": " + why);
+  };
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
     throw bad("expected L=DIR, a drive letter and a directory");
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
@@ -103,8 +105,8 @@ int ParseWholeNumber(std::string_view name, const std::string& value, int lowest
   int number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc{} || end != value.data() + value.size() || number < lowest || number > highest)
-    throw UsageError(std::string(name) + " " + Quoted(value) + ": a whole number from " + std::to_string(lowest) +
-                     " to " + std::to_string(highest));
+    throw UsageError(std::string(name) + " " + Quoted(value) + ": a whole number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest));
   return number;
 }
 

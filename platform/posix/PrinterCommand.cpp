@@ -108,7 +108,8 @@ void CloseEveryDescriptor() {
   sigaddset(&death, SIGTERM);
   while (getppid() == parent) sigwaitinfo(&death, nullptr);
   if (kill(-group, SIGTERM) == 0) {
-    for (int waited = 0; waited < kGraceMs && kill(-group, 0) == 0; waited += kLookEveryMs) Pause(kLookEveryMs);
+    for (int waited = 0; waited < kGraceMs && kill(-group, 0) == 0; waited += kLookEveryMs)
+      Pause(kLookEveryMs);
     kill(-group, SIGKILL);
   }
   _exit(0);

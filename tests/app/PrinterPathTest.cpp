@@ -92,9 +92,18 @@ TEST(PrinterFailures, AreOneLineOnStandardErrorNamingTheTargetAndTheReason) {
        "unavailable; is "
        "the lp module loaded? a USB printer is /dev/usb/lp0, a CUPS queue --queue NAME)\n"},
       {"|cat > /dev/null; exit 1",
-       "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25)\n"},
+       "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25, device "
+       "fault)\n"},
       {"/dev/full",
        "dmpsetup: cannot write to /dev/full: No space left on device (error 27, out of paper)\n"},
+      // Names that would break the line or forge one are quoted.
+      {"/dmpsetup-no-dir\ndmpsetup: FAKE second line/p.bin",
+       "dmpsetup: cannot open '/dmpsetup-no-dir'$'\\n''dmpsetup: FAKE second line/p.bin': No such file or "
+       "directory (error 68, device unavailable)\n"},
+      {"|cat > /dev/null; exit 1\n# dmpsetup: forged",
+       "dmpsetup: the printer command 'cat > /dev/null; exit 1'$'\\n''# dmpsetup: forged' ended with status "
+       "1 "
+       "(error 25, device fault)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -169,7 +178,8 @@ TEST(PrinterCommand, CannotOutliveTheProgramEvenWhenTheProgramIsKilled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     left = LiveMembersOfGroup(std::stoi(group));
   }
-  EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left, the first " << left.front();
+  EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left, the first "
+                            << left.front();
   for (const pid_t pid : left) kill(pid, SIGKILL);
 }
 
@@ -188,7 +198,7 @@ TEST(PrinterCommand, ASignalBeforeTheChildIsReadyEndsTheCommandNotTheProgramsWai
   // wrote to.
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.err, "dmpsetup: the printer command 'exec cat > " + printed +
-                            "' was ended by signal 15 (Terminated) (error 25)\n");
+                            "' was ended by signal 15 (Terminated) (error 25, device fault)\n");
   EXPECT_EQ(app_tests::ReadFile(printed), "");
 }
 
@@ -219,7 +229,8 @@ TEST(SendWithoutTheDialog, SendsTheCodesOfTheChoice) {
   ProgramRun failing;
   const RunResult failed = failing.Execute({"--send", "--printer", "|exit 3"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "dmpsetup: the printer command 'exit 3' ended with status 3 (error 25)\n");
+  EXPECT_EQ(failed.err,
+            "dmpsetup: the printer command 'exit 3' ended with status 3 (error 25, device fault)\n");
 }
 
 TEST(SendWithoutTheDialog, UsageErrorsNameTheValidValues) {

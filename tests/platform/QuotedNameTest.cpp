@@ -52,10 +52,9 @@ std::string ReadBackByBash(const std::string& quoted) {
 }
 
 TEST(QuotedName, AShellReadsTheNameBackAndItHoldsNoLineBreak) {
-  const std::string names[] = {"/tmp/nodir\ndmpsetup: FAKE second line/p.bin",
-                               "|sleep 5; echo 'done' > \"$HOME\"",
-                               "\x01\x7f\xFE\xC0\xAF\xED\xA0\x80 `x` !! ~ * ? [a] {b} #",
-                               "\xE2\x82\xAC\xF0\x9F\x98\x80 \\\\ '' \"\""};
+  const std::string names[] = {
+      "/tmp/nodir\ndmpsetup: FAKE second line/p.bin", "|sleep 5; echo 'done' > \"$HOME\"",
+      "\x01\x7f\xFE\xC0\xAF\xED\xA0\x80 `x` !! ~ * ? [a] {b} #", "\xE2\x82\xAC\xF0\x9F\x98\x80 \\\\ '' \"\""};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string quoted = platform::Quoted(name);
