@@ -16,6 +16,7 @@
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
+#include "platform/QuotedName.h"
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
@@ -46,7 +47,8 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
   if (!drives.contains('C')) {
     const auto data = dmpsetup::DefaultDataDirectory(Executable(argv0));
     if (!data)
-      throw Refusal{"the program's data directory is missing (looked beside " + Executable(argv0).string() +
+      throw Refusal{"the program's data directory is missing (looked beside " +
+                        platform::Quoted(Executable(argv0).string()) +
                         " for ../share/dmpsetup and ../data); give one with "
                         "--drive C=DIR",
                     kStatusError};
@@ -57,13 +59,16 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
 
 std::vector<platform::headless::Step> ReadScript(const std::string &file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Refusal{"cannot read the script " + file + ": " + std::strerror(errno), kStatusUsage};
+  if (!in)
+    throw Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
+                  kStatusUsage};
   std::ostringstream text;
   text << in.rdbuf();
   try {
     return platform::headless::ParseScript(text.str());
   } catch (const platform::headless::ScriptError &error) {
-    throw Refusal{file + ":" + std::to_string(error.line) + ": " + error.what(), kStatusUsage};
+    throw Refusal{platform::Quoted(file) + ":" + std::to_string(error.line) + ": " + error.what(),
+                  kStatusUsage};
   }
 }
 
@@ -105,7 +110,8 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
     if (const auto frame = machine.LastFrame()) {
       platform::WritePalettePng(command_line.last_frame, *frame);
     } else {
-      std::cerr << "dmpsetup: no graphics screen was shown; " << command_line.last_frame << " not written\n";
+      std::cerr << "dmpsetup: no graphics screen was shown; " << platform::Quoted(command_line.last_frame)
+                << " not written\n";
     }
   }
   return status;
@@ -164,7 +170,8 @@ int Main(int argc, char **argv) {
   if (!command_line.sound_log.empty()) {
     sound_log.open(command_line.sound_log, std::ios::trunc);
     if (!sound_log)
-      throw Refusal{"cannot write " + command_line.sound_log + ": " + std::strerror(errno), kStatusUsage};
+      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
+                    kStatusUsage};
     options.sound_log = &sound_log;
   }
   platform::headless::Machine machine(std::move(options));

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/QuotedName.h"
+
 namespace platform {
 
 namespace {
@@ -57,13 +59,14 @@ bool WriteRows(std::FILE* out, const Layout& layout, png_bytep* rows, WriteFailu
 }
 
 void WriteFile(const std::string& file, const Layout& layout, png_bytep* rows) {
+  const std::string shown = Quoted(file);
   std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+  if (!out) throw std::runtime_error("cannot write " + shown + ": " + std::strerror(errno));
   WriteFailure failure;
   const bool written = WriteRows(out, layout, rows, failure);
   const bool closed = std::fclose(out) == 0;
-  if (!written) throw std::runtime_error("cannot write " + file + ": " + failure.message);
-  if (!closed) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+  if (!written) throw std::runtime_error("cannot write " + shown + ": " + failure.message);
+  if (!closed) throw std::runtime_error("cannot write " + shown + ": " + std::strerror(errno));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/QuotedName.h"
 #include "platform/posix/DosDrivesNames.h"
 #include "platform/posix/Posix.h"
 
@@ -182,8 +183,8 @@ std::string DosDrives::HostPath(std::string_view name) const {
 
 void DosDrives::ReportUnreadable(std::string_view name, std::string_view consequence) {
   const std::string host = HostPath(name);
-  std::cerr << "dmpsetup: cannot read " << name;
-  if (!host.empty()) std::cerr << " (" << host << ")";
+  std::cerr << "dmpsetup: cannot read " << Quoted(name);
+  if (!host.empty()) std::cerr << " (" << Quoted(host) << ")";
   std::cerr << ": " << UnreadableReason(host) << "; " << consequence << '\n';
 }
 

@@ -294,11 +294,11 @@ TEST(StartUpFiles, MissingOnesAreWarnedAboutAndTheDialogStillRuns) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   for (const std::string& line : {
-           "dmpsetup: cannot read C:\\QXSYS.FNT (" + (c / "QXSYS.FNT").string() +
+           "dmpsetup: cannot read 'C:\\QXSYS.FNT' (" + (c / "QXSYS.FNT").string() +
                "): No such file or directory; the screen's own character sets are used\n",
-           "dmpsetup: cannot read C:\\ZORP\\DMP16.PCX (" + (c / "ZORP" / "DMP16.PCX").string() +
+           "dmpsetup: cannot read 'C:\\ZORP\\DMP16.PCX' (" + (c / "ZORP" / "DMP16.PCX").string() +
                "): No such file or directory; the dialog shows no picture of the printer\n",
-           "dmpsetup: cannot read ICON\\QXEROR.ICN (" + (c / "ICON" / "QXEROR.ICN").string() +
+           "dmpsetup: cannot read 'ICON\\QXEROR.ICN' (" + (c / "ICON" / "QXEROR.ICN").string() +
                "): No such file or directory; the message box shows no icon\n",
        })
     EXPECT_NE(result.err.find(line), std::string::npos) << line << "\nin:\n" << result.err;
