@@ -64,6 +64,11 @@ void ThrowIfInterrupted() {
   if (arrived != 0) throw Interrupted{arrived};
 }
 
+bool InterruptedCall(int error) {
+  ThrowIfInterrupted();
+  return error == EINTR;
+}
+
 int InterruptionDescriptor() { return self_pipe[0]; }
 
 }  // namespace platform

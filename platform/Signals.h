@@ -24,6 +24,11 @@ void CatchTerminationSignals();
 // Throws Interrupted (Platform.h) when a termination signal has arrived.
 void ThrowIfInterrupted();
 
+// For a call that failed with errno `error`: throws Interrupted when a
+// termination signal has arrived; otherwise true when the call was only
+// interrupted (EINTR) and is to be made again.
+bool InterruptedCall(int error);
+
 // Readable once a termination signal has arrived (for poll); -1 when the
 // signals are not caught.
 int InterruptionDescriptor();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -105,6 +106,7 @@ class Program {
   }
 
   void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
   std::string Out() const { return ReadFile(dir.path() / "stdout"); }
   std::string Err() const { return ReadFile(dir.path() / "stderr"); }
   // The bytes sent to the printer (a file of the run's own).
@@ -165,6 +167,61 @@ TEST(ProgramHeadless, BadScriptIsRefusedBeforeAnythingRuns) {
   EXPECT_NE(run.Err().find("script.txt:4: move takes X and Y"), std::string::npos) << run.Err();
   EXPECT_EQ(run.Out(), "");
   EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// Where the process sleeps in the kernel: empty when it is gone, "0" while
+// it runs (or where the kernel does not tell).
+std::string SleepsIn(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/wchan"); }
+
+TEST(ProgramHeadless, ATerminationSignalWhileAFifoOpenWaitsEndsTheRunWithItsStatus) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(const testing_support::TempDir&, const std::string&)> arguments;
+    int signal;
+  } const cases[] = {
+      {"the script",
+       [](const auto&, const std::string& fifo) {
+         return std::vector<std::string>{"--script", fifo};
+       },
+       SIGTERM},
+      {"the sound log",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "wait 1\n"), "--sound-log", fifo};
+       },
+       SIGHUP},
+      {"the last frame",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "click 524 258\n"), "--last-frame", fifo};
+       },
+       SIGINT},
+      {"a snapshot step",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "snapshot " + fifo + "\n")};
+       },
+       SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments{"--headless"};
+    for (const std::string& word : c.arguments(dir, fifo)) arguments.push_back(word);
+    Program run(arguments);
+    // Until it waits in the open for the other end of the FIFO.
+    std::string sleeps_in;
+    bool told = false;
+    for (int i = 0; i < 2000 && (sleeps_in = SleepsIn(run.Pid())) != "wait_for_partner"; ++i) {
+      told = told || (!sleeps_in.empty() && sleeps_in != "0");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (sleeps_in != "wait_for_partner" && !told)
+      GTEST_SKIP() << "the kernel does not show where a process waits";
+    ASSERT_EQ(sleeps_in, "wait_for_partner") << run.Err();
+    run.Signal(c.signal);
+    EXPECT_EQ(run.Wait(), 128 + c.signal);
+    EXPECT_EQ(run.Err(), "");
+  }
 }
 
 TEST(ProgramHeadless, CommandLineErrorsHelpAndVersion) {
