@@ -1,7 +1,7 @@
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
+#include <system_error>
 
 #include "kernel/Kernel.h"
 
@@ -63,12 +63,11 @@ double ReadNumberText(std::string_view text) {
     }
   }
 
-  // Read in the classic locale, whatever the host program set; a stream
-  // fails on a value out of range.
+  // from_chars reads as the classic locale does, whatever the host program
+  // set, and fails on a value out of range.
   double value = 0;
-  std::istringstream number(std::string(text.substr(start, end - start)));
-  number.imbue(std::locale::classic());
-  if (!(number >> value)) {
+  const char* const first = text.data() + start;
+  if (std::from_chars(first, text.data() + end, value).ec != std::errc{}) {
     value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;

@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
 #include "platform/posix/DosDrivesNames.h"
 #include "platform/posix/Posix.h"
 
@@ -268,10 +269,12 @@ int DosDrives::RemovePrivateDirectory(std::string_view name) {
 long DosDrives::Read(int handle, std::span<uint8_t> buffer) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return -kDosInvalidHandle;
+  // A long read of a big file ends at a termination signal, as waits do.
+  ThrowIfInterrupted();
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t got = read(it->second, buffer.data() + done, buffer.size() - done);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && InterruptedCall(errno)) continue;
     if (got < 0)
       return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosReadFault);
     if (got == 0) break;
@@ -286,7 +289,7 @@ long DosDrives::Write(int handle, std::span<const uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(it->second, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && InterruptedCall(errno)) continue;
     // A full disk stores fewer bytes than asked, as DOS reports it.
     if (put < 0 && errno == ENOSPC) break;
     if (put < 0)

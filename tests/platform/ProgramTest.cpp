@@ -224,6 +224,38 @@ TEST(ProgramHeadless, ATerminationSignalWhileAFifoOpenWaitsEndsTheRunWithItsStat
   }
 }
 
+// Whether the process holds `file` open.
+bool HoldsOpen(pid_t pid, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (std::filesystem::read_symlink(fd.path(), error) == file) return true;
+  return false;
+}
+
+TEST(ProgramHeadless, ATerminationSignalWhileTheConfigurationFileIsReadEndsTheRunWithItsStatus) {
+  testing_support::TempDir dir, temp;
+  // A terabyte of NUL lines that takes no room: read to its end, it would
+  // take the rest of the day.
+  const std::filesystem::path vexo_ini = dir.path() / "VEXO.INI";
+  std::ofstream(vexo_ini).close();
+  if (truncate(vexo_ini.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse files here";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Program run(
+        {"--headless", "--drive", "C=" + dir.path().string(), "--script", Script(temp, "click 524 258\n")},
+        {{"TEMP", temp.path().string()}, {"TMP", temp.path().string()}, {"TMPDIR", temp.path().string()}});
+    bool reading = false;
+    for (int i = 0; i < 2000 && !(reading = HoldsOpen(run.Pid(), vexo_ini)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(reading) << run.Err();
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(), 128 + signal);
+    // Nothing of the store's is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+      EXPECT_EQ(entry.path().filename(), "script.txt");
+  }
+}
+
 TEST(ProgramHeadless, CommandLineErrorsHelpAndVersion) {
   Program bad({"--scale", "zero"});
   EXPECT_EQ(bad.Wait(), 2);
