@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,6 +9,8 @@
 namespace vexo {
 
 namespace {
+
+constexpr long kExactDigits = 15;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -63,11 +66,17 @@ double ReadNumberText(std::string_view text) {
     }
   }
 
-  // from_chars reads as the classic locale does, whatever the host program
-  // set, and fails on a value out of range.
+  // A whole number of up to 15 digits, the usual value, is exact in a double
+  // and added up at once. Else from_chars reads as the classic locale does,
+  // whatever the host program set, and fails on a value out of range.
   double value = 0;
   const char* const first = text.data() + start;
-  if (std::from_chars(first, text.data() + end, value).ec != std::errc{}) {
+  const char* const last = text.data() + end;
+  if (last - first <= kExactDigits && std::all_of(first, last, IsDigit)) {
+    int64_t whole = 0;
+    for (const char* c = first; c != last; ++c) whole = whole * 10 + (*c - '0');
+    value = static_cast<double>(whole);
+  } else if (std::from_chars(first, last, value).ec != std::errc{}) {
     value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;

@@ -117,7 +117,7 @@ int16_t ReadConfig(Kernel& k, std::string name) {
       result = kConfigNotOpenable;
     } else {
       try {
-        while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimText(ReadLine(k, handle)));
+        while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimmedView(ReadLine(k, handle)));
       } catch (const RuntimeError&) {
         CloseFile(k, handle);
         throw;

@@ -96,6 +96,8 @@ void CloseEveryDescriptor() {
 // not what a shell starts. All signals are held; SIGTERM, the parent-death
 // signal, is taken with sigwaitinfo.
 [[noreturn]] void WatchGroup(pid_t group, pid_t parent) {
+  // In a group of its own, a SIGKILL sent to the program's group spares it.
+  setpgid(0, 0);
   CloseEveryDescriptor();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
