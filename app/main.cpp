@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
@@ -56,40 +56,13 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
   return drives;
 }
 
-// A descriptor closed however the reading ends.
-struct Closing {
-  int fd;
-  ~Closing() { close(fd); }
-};
-
-// Read through the system's calls, so that a termination signal while the
-// open or a read waits (a FIFO) ends the run as it does anywhere else.
-std::string ScriptText(const std::string &file) {
-  const auto failure = [&] {
-    return Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
-                   kStatusUsage};
-  };
-  platform::ThrowIfInterrupted();
-  int fd;
-  while ((fd = open(file.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
-    if (!platform::InterruptedCall(errno)) throw failure();
-  const Closing closing{fd};
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) return text;
-    if (got > 0)
-      text.append(buffer, static_cast<size_t>(got));
-    else if (!platform::InterruptedCall(errno))
-      throw failure();
-  }
-}
-
 std::vector<platform::headless::Step> ReadScript(const std::string &file) {
-  const std::string text = ScriptText(file);
+  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file);
+  if (!text)
+    throw Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
+                  kStatusUsage};
   try {
-    return platform::headless::ParseScript(text);
+    return platform::headless::ParseScript(*text);
   } catch (const platform::headless::ScriptError &error) {
     throw Refusal{platform::Quoted(file) + ":" + std::to_string(error.line) + ": " + error.what(),
                   kStatusUsage};
@@ -190,19 +163,12 @@ int Main(int argc, char **argv) {
   platform::headless::Options options;
   options.script =
       command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
-  std::ofstream sound_log;
+  std::optional<dmpsetup::OutputFile> sound_log;
   if (!command_line.sound_log.empty()) {
-    // A FIFO's open waits for its reader; a termination signal ends the wait.
-    platform::ThrowIfInterrupted();
-    for (sound_log.open(command_line.sound_log, std::ios::trunc); !sound_log;
-         sound_log.open(command_line.sound_log, std::ios::trunc)) {
-      if (!platform::InterruptedCall(errno))
-        throw Refusal{
-            "cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
-            kStatusUsage};
-      sound_log.clear();
-    }
-    options.sound_log = &sound_log;
+    if (!sound_log.emplace(command_line.sound_log))
+      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
+                    kStatusUsage};
+    options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
   platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, nullptr);

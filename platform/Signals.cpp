@@ -60,6 +60,8 @@ void CatchTerminationSignals() {
   }
 }
 
+int ArrivedSignal() { return arrived; }
+
 void ThrowIfInterrupted() {
   if (arrived != 0) throw Interrupted{arrived};
 }

@@ -21,6 +21,9 @@ inline constexpr std::array<int, 4> kTerminationSignals{SIGINT, SIGTERM, SIGHUP,
 // thread is started.
 void CatchTerminationSignals();
 
+// The number of the first termination signal that arrived, or 0.
+int ArrivedSignal();
+
 // Throws Interrupted (Platform.h) when a termination signal has arrived.
 void ThrowIfInterrupted();
 

@@ -224,6 +224,29 @@ TEST(ProgramHeadless, ATerminationSignalWhileAFifoOpenWaitsEndsTheRunWithItsStat
   }
 }
 
+TEST(ProgramHeadless, ATerminationSignalWhileAWriteToTheSoundLogWaitsEndsTheRunWithItsStatus) {
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The test holds the FIFO open at both ends and fills it, so that the
+  // program's open succeeds and its first tone waits for room.
+  const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string filling(4096, 'x');
+  while (write(held, filling.data(), filling.size()) > 0) {
+  }
+  // A click on the fixed title bar plays the error tones, then Cancel.
+  Program run({"--headless", "--script", Script(dir, "click 300 90\nclick 524 258\n"), "--sound-log", fifo});
+  std::string sleeps_in;
+  for (int i = 0; i < 2000 && (sleeps_in = SleepsIn(run.Pid())).find("pipe_write") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(sleeps_in.find("pipe_write"), std::string::npos) << sleeps_in;
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(run.Err(), "");
+  close(held);
+}
+
 // Whether the process holds `file` open.
 bool HoldsOpen(pid_t pid, const std::filesystem::path& file) {
   std::error_code error;
