@@ -1,8 +1,9 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <system_error>
+#include <locale>
+#include <sstream>
 
 #include "kernel/Kernel.h"
 
@@ -67,8 +68,8 @@ double ReadNumberText(std::string_view text) {
   }
 
   // A whole number of up to 15 digits, the usual value, is exact in a double
-  // and added up at once. Else from_chars reads as the classic locale does,
-  // whatever the host program set, and fails on a value out of range.
+  // and added up at once. Any other is read in the classic locale, whatever
+  // the host program set; a stream fails on a value out of range.
   double value = 0;
   const char* const first = text.data() + start;
   const char* const last = text.data() + end;
@@ -76,8 +77,11 @@ double ReadNumberText(std::string_view text) {
     int64_t whole = 0;
     for (const char* c = first; c != last; ++c) whole = whole * 10 + (*c - '0');
     value = static_cast<double>(whole);
-  } else if (std::from_chars(first, last, value).ec != std::errc{}) {
-    value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else {
+    std::istringstream number(std::string(first, last));
+    number.imbue(std::locale::classic());
+    if (!(number >> value))
+      value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;
 }
