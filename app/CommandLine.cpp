@@ -7,9 +7,13 @@
 #include <set>
 #include <system_error>
 
+#include "platform/QuotedName.h"
+
 namespace dmpsetup {
 
 namespace {
+
+using platform::Quoted;
 
 // The options at a glance; the manual page has the rest (the script steps,
 // the files, the error numbers).
@@ -89,7 +93,9 @@ void SetOnce(std::string& field, std::string value, std::string_view name) {
 }
 
 void AddDrive(CommandLine& command_line, const std::string& value) {
-  const auto bad = [&](const std::string& why) { return UsageError("--drive " + value + ": " + why); };
+  const auto bad = [&](const std::string& why) {
+    return UsageError("--drive " + Quoted(value) + ": " + why);
+  };
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
     throw bad("expected L=DIR, a drive letter and a directory");
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
@@ -105,8 +111,8 @@ int ParseWholeNumber(std::string_view name, const std::string& value, int lowest
   int number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc{} || end != value.data() + value.size() || number < lowest || number > highest)
-    throw UsageError(std::string(name) + " " + value + ": a whole number from " + std::to_string(lowest) +
-                     " to " + std::to_string(highest));
+    throw UsageError(std::string(name) + " " + Quoted(value) + ": a whole number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest));
   return number;
 }
 
@@ -122,7 +128,7 @@ int ParseChoice(std::string_view name, const std::string& value,
       return entry;
     ++entry;
   }
-  throw UsageError(std::string(name) + " " + value + ": " + std::string(valid));
+  throw UsageError(std::string(name) + " " + Quoted(value) + ": " + std::string(valid));
 }
 
 // --save-printer ends the program after saving; --list-printers after
@@ -174,7 +180,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     given = true;
   };
   while (args.Next(name)) {
-    if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + std::string(name));
+    if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + Quoted(name));
     if (name == "--") {
       options_ended = true;
       continue;
@@ -233,10 +239,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     else if (name == "--version" || name == "-V")
       command_line.version = true;
     else
-      throw UsageError("unknown option " + std::string(name));
+      throw UsageError("unknown option " + Quoted(name));
   }
   CheckActions(command_line, given);
   CheckCombinations(command_line, pitch_given || quality_given);
+  CheckPrinterTarget("--printer", command_line.printer);
   return command_line;
 }
 
@@ -256,6 +263,12 @@ Backend BackendFor(const CommandLine& command_line, const char* environment_valu
     return command_line.backend;
   return static_cast<Backend>(ParseChoice("DMPSETUP_BACKEND", environment_value, {"wayland", "x11"},
                                           "the backend is wayland or x11"));
+}
+
+// A command target with no command would fail only when the codes are sent.
+void CheckPrinterTarget(std::string_view source, std::string_view target) {
+  if (target.starts_with('|') && target.find_first_not_of(" \t\n", 1) == std::string_view::npos)
+    throw UsageError(std::string(source) + " " + Quoted(target) + ": no command after the |");
 }
 
 std::optional<std::filesystem::path> DefaultDataDirectory(const std::filesystem::path& executable) {

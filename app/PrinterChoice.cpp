@@ -132,7 +132,8 @@ std::string SettingValueProblem(std::string_view value) {
       return "a CUPS queue's name has no space, '/' or '#'";
     return {};
   }
-  if (value.starts_with('|')) return value.size() > 1 ? "" : "| names no command";
+  if (value.starts_with('|'))
+    return value.find_first_not_of(" \t", 1) == std::string_view::npos ? "| names no command" : "";
   if (value == "-" || value.starts_with('/')) return {};
   return "a path must be absolute (a device such as /dev/usb/lp0, or a file)";
 }
@@ -140,8 +141,10 @@ std::string SettingValueProblem(std::string_view value) {
 PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSources& sources) {
   if (!command_line.queue.empty()) return {{}, command_line.queue, "given with --queue"};
   if (!command_line.printer.empty()) return {command_line.printer, {}, "given with --printer"};
-  if (sources.environment_value && *sources.environment_value)
+  if (sources.environment_value && *sources.environment_value) {
+    CheckPrinterTarget("DMPSETUP_PRINTER", sources.environment_value);
     return {sources.environment_value, {}, "given in DMPSETUP_PRINTER"};
+  }
   if (sources.saved) {
     if (const std::optional<SavedPrinter> saved = sources.saved()) {
       PrinterChoice choice = TargetOfSetting(saved->value);

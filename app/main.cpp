@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/PrinterChoice.h"
+#include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
@@ -49,7 +48,8 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
   if (!drives.contains('C')) {
     const auto data = dmpsetup::DefaultDataDirectory(Executable(argv0));
     if (!data)
-      throw Refusal{"the program's data directory is missing (looked beside " + Executable(argv0).string() +
+      throw Refusal{"the program's data directory is missing (looked beside " +
+                        platform::Quoted(Executable(argv0).string()) +
                         " for ../share/dmpsetup and ../data); give one with "
                         "--drive C=DIR",
                     kStatusError};
@@ -59,14 +59,15 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
 }
 
 std::vector<platform::headless::Step> ReadScript(const std::string &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Refusal{"cannot read the script " + file + ": " + std::strerror(errno), kStatusUsage};
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file);
+  if (!text)
+    throw Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
+                  kStatusUsage};
   try {
-    return platform::headless::ParseScript(text.str());
+    return platform::headless::ParseScript(*text);
   } catch (const platform::headless::ScriptError &error) {
-    throw Refusal{file + ":" + std::to_string(error.line) + ": " + error.what(), kStatusUsage};
+    throw Refusal{platform::Quoted(file) + ":" + std::to_string(error.line) + ": " + error.what(),
+                  kStatusUsage};
   }
 }
 
@@ -168,7 +169,8 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
     if (const auto frame = machine.LastFrame()) {
       platform::WritePalettePng(command_line.last_frame, *frame);
     } else {
-      std::cerr << "dmpsetup: no graphics screen was shown; " << command_line.last_frame << " not written\n";
+      std::cerr << "dmpsetup: no graphics screen was shown; " << platform::Quoted(command_line.last_frame)
+                << " not written\n";
     }
   }
   return status;
@@ -255,12 +257,12 @@ int Main(int argc, char **argv) {
   platform::headless::Options options;
   options.script =
       command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
-  std::ofstream sound_log;
+  std::optional<dmpsetup::OutputFile> sound_log;
   if (!command_line.sound_log.empty()) {
-    sound_log.open(command_line.sound_log, std::ios::trunc);
-    if (!sound_log)
-      throw Refusal{"cannot write " + command_line.sound_log + ": " + std::strerror(errno), kStatusUsage};
-    options.sound_log = &sound_log;
+    if (!sound_log.emplace(command_line.sound_log))
+      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
+                    kStatusUsage};
+    options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
   platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);

@@ -98,6 +98,12 @@ def kernel_rows(table, bench):
               "none (not a memory tier)", "not measured" if files is None else "%.1fx" % files, None)
     ratio_row(table, bench, "a 10 MB VEXO.INI of short lines read through `ReadLine`",
               "`std::getline` over a buffered `std::ifstream` of the same file", "ReadLineShortLines", "x_getline", 3)
+    start_ms = counter(bench, "StartWithLargeConfig", "real_time")
+    getline_ratio = counter(bench, "StartWithLargeConfig", "x_getline")
+    table.add("the start's reading of a 100 MB VEXO.INI of short lines, every line a setting",
+              "`std::getline` over a buffered `std::ifstream` of the same file", "under 1 s",
+              "not measured" if start_ms is None else "%.0f ms (%.2fx)" % (start_ms, getline_ratio),
+              start_ms is not None and start_ms < 1000)
     for what, name in (("GIF decoded onto the screen (640 x 480)", "GifOntoScreen"),
                        ("4-bit BMP decoded onto the screen (640 x 480)", "Bmp4OntoScreen")):
         ratio_row(table, bench, what, "stb_image decoding the same file", name, "x_stb_image", 1, True)

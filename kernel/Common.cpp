@@ -4,13 +4,15 @@
 
 namespace vexo {
 
-std::string TrimText(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\0'; };
   std::size_t first = 0, last = text.size();
   while (first < last && blank(text[first])) ++first;
   while (last > first && blank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
+  return text.substr(first, last - first);
 }
+
+std::string TrimText(std::string_view text) { return std::string(TrimmedView(text)); }
 
 long RoundHalfEven(double value) { return std::lrint(value); }
 

@@ -35,6 +35,8 @@ struct ProgramEnd {
 
 // Removes spaces and NUL characters at both ends, and nothing else.
 std::string TrimText(std::string_view text);
+// The same characters as TrimText, as a view into `text`.
+std::string_view TrimmedView(std::string_view text);
 
 // Nearest integer, halves to the even neighbour.
 long RoundHalfEven(double value);

@@ -5,7 +5,10 @@
 // slash) separators, relative to the drive's current directory; "." and ".."
 // are resolved inside the drive and never lead above its root. Names match
 // host files ignoring case. No call ever stops the program: failures come
-// back as DOS error codes.
+// back as DOS error codes; only a termination signal (Signals.h) ends a
+// Read or a Write with Interrupted, as it ends the input reads, so that a
+// long start-up still ends at once. Nothing else throws, so that the
+// program's files can be removed while it unwinds.
 #pragma once
 
 #include <cstdint>

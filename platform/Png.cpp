@@ -8,6 +8,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/QuotedName.h"
+#include "platform/Signals.h"
+
 namespace platform {
 
 namespace {
@@ -57,13 +60,21 @@ bool WriteRows(std::FILE* out, const Layout& layout, png_bytep* rows, WriteFailu
 }
 
 void WriteFile(const std::string& file, const Layout& layout, png_bytep* rows) {
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+  // A FIFO's open and writes wait for its reader; a termination signal that
+  // ends the wait ends the run, not just the file.
+  const auto fail = [&](const char* why) {
+    ThrowIfInterrupted();
+    throw std::runtime_error("cannot write " + Quoted(file) + ": " + why);
+  };
+  ThrowIfInterrupted();
+  std::FILE* out;
+  while (!(out = std::fopen(file.c_str(), "wb")))
+    if (!InterruptedCall(errno)) fail(std::strerror(errno));
   WriteFailure failure;
   const bool written = WriteRows(out, layout, rows, failure);
   const bool closed = std::fclose(out) == 0;
-  if (!written) throw std::runtime_error("cannot write " + file + ": " + failure.message);
-  if (!closed) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
+  if (!written) fail(failure.message);
+  if (!closed) fail(std::strerror(errno));
 }
 
 }  // namespace

@@ -53,15 +53,22 @@ void CatchTerminationSignals() {
   sigemptyset(&catching.sa_mask);
   // Interrupted calls fail with EINTR, so that a wait in progress ends.
   catching.sa_flags = 0;
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int number : kTerminationSignals) {
     struct sigaction inherited {};
     sigaction(number, nullptr, &inherited);
     if (inherited.sa_handler != SIG_IGN) sigaction(number, &catching, nullptr);
   }
 }
 
+int ArrivedSignal() { return arrived; }
+
 void ThrowIfInterrupted() {
   if (arrived != 0) throw Interrupted{arrived};
+}
+
+bool InterruptedCall(int error) {
+  ThrowIfInterrupted();
+  return error == EINTR;
 }
 
 int InterruptionDescriptor() { return self_pipe[0]; }

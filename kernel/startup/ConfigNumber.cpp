@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -8,6 +10,8 @@
 namespace vexo {
 
 namespace {
+
+constexpr long kExactDigits = 15;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -63,13 +67,21 @@ double ReadNumberText(std::string_view text) {
     }
   }
 
-  // Read in the classic locale, whatever the host program set; a stream
-  // fails on a value out of range.
+  // A whole number of up to 15 digits, the usual value, is exact in a double
+  // and added up at once. Any other is read in the classic locale, whatever
+  // the host program set; a stream fails on a value out of range.
   double value = 0;
-  std::istringstream number(std::string(text.substr(start, end - start)));
-  number.imbue(std::locale::classic());
-  if (!(number >> value)) {
-    value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  const char* const first = text.data() + start;
+  const char* const last = text.data() + end;
+  if (last - first <= kExactDigits && std::all_of(first, last, IsDigit)) {
+    int64_t whole = 0;
+    for (const char* c = first; c != last; ++c) whole = whole * 10 + (*c - '0');
+    value = static_cast<double>(whole);
+  } else {
+    std::istringstream number(std::string(first, last));
+    number.imbue(std::locale::classic());
+    if (!(number >> value))
+      value = DecimalMagnitude(mantissa, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;
 }

@@ -38,7 +38,8 @@ struct ConfigKey {
   void (*apply)(Kernel& k, std::string_view value);
 };
 
-// No key is a prefix of another, so at most one matches a line.
+// No key is a prefix of another, so at most one matches a line; each ends
+// in its only "=".
 const ConfigKey kConfigKeys[] = {
     {"TmpPath=", [](Kernel& k, std::string_view v) { k.settings.TmpPath = v; }},
     {"IconPath=", [](Kernel& k, std::string_view v) { k.settings.IconPath = IconPathValue(v); }},
@@ -84,10 +85,15 @@ const ConfigKey kConfigKeys[] = {
     {"MoveSizeCheck=", [](Kernel& k, std::string_view v) { k.settings.MoveSizeCheck = Number16(v); }},
 };
 
+// Every key ends in its only "=", so the key a line starts with runs to the
+// line's first "=": one comparison of lengths for most keys.
 void ApplyConfigLine(Kernel& k, std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return;
+  const std::string_view key = line.substr(0, equals + 1);
   for (const ConfigKey& entry : kConfigKeys) {
-    if (line.starts_with(entry.key)) {
-      entry.apply(k, line.substr(entry.key.size()));
+    if (entry.key == key) {
+      entry.apply(k, line.substr(key.size()));
       return;
     }
   }
@@ -111,7 +117,7 @@ int16_t ReadConfig(Kernel& k, std::string name) {
       result = kConfigNotOpenable;
     } else {
       try {
-        while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimText(ReadLine(k, handle)));
+        while (EndOfFile(k, handle) == 0) ApplyConfigLine(k, TrimmedView(ReadLine(k, handle)));
       } catch (const RuntimeError&) {
         CloseFile(k, handle);
         throw;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Keys.h"
+#include "platform/QuotedName.h"
 #include "platform/headless/Headless.h"
 
 namespace platform::headless {
@@ -14,13 +15,6 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 // Rows of the 640 x 480 mode; the pointer is kept inside the mode in force.
 constexpr int kTallestScreen = 480;
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
 
 // The words of a line up to a comment; the key name of `key` may start with `#`.
 std::vector<std::string_view> Words(std::string_view line) {

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/QuotedName.h"
+#include "platform/Signals.h"
 #include "platform/posix/DosDrivesNames.h"
 #include "platform/posix/Posix.h"
 
@@ -179,8 +181,8 @@ std::string DosDrives::HostPath(std::string_view name) const {
 
 void DosDrives::ReportUnreadable(std::string_view name, std::string_view consequence) {
   const std::string host = HostPath(name);
-  std::cerr << "dmpsetup: cannot read " << name;
-  if (!host.empty()) std::cerr << " (" << host << ")";
+  std::cerr << "dmpsetup: cannot read " << Quoted(name);
+  if (!host.empty()) std::cerr << " (" << Quoted(host) << ")";
   std::cerr << ": " << UnreadableReason(host) << "; " << consequence << '\n';
 }
 
@@ -267,10 +269,12 @@ bool DosDrives::OthersMayRenameIn(std::string_view directory) {
 long DosDrives::Read(int handle, std::span<uint8_t> buffer) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return -kDosInvalidHandle;
+  // A long read of a big file ends at a termination signal, as waits do.
+  ThrowIfInterrupted();
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t got = read(it->second, buffer.data() + done, buffer.size() - done);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && InterruptedCall(errno)) continue;
     if (got < 0)
       return done > 0 ? static_cast<long>(done) : -(errno == EBADF ? kDosAccessDenied : kDosReadFault);
     if (got == 0) break;
@@ -285,7 +289,7 @@ long DosDrives::Write(int handle, std::span<const uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(it->second, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && InterruptedCall(errno)) continue;
     // A full disk stores fewer bytes than asked, as DOS reports it.
     if (put < 0 && errno == ENOSPC) break;
     if (put < 0)

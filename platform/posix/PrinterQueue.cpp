@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/QuotedName.h"
+
 namespace platform::posix {
 namespace {
 
@@ -54,8 +56,6 @@ std::string ServerName() {
   const std::string server = cupsServer();
   return server.starts_with('/') ? server : server + ":" + std::to_string(ippPort());
 }
-
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/QuotedName.h"
 #include "platform/posix/Posix.h"
 #include "platform/posix/PrinterQueue.h"
 #include "platform/posix/PrinterWait.h"
@@ -179,17 +180,17 @@ int OpenPath(const std::string& path, PrinterDeadline& deadline, Attempt& attemp
     if (error == EINTR) continue;
     if (error != ENXIO || !fifo) {
       attempt = Failed(FailureOf(error, IsDevicePath(path)),
-                       "cannot open " + path + ": " + std::strerror(error), HintFor(path, error));
+                       "cannot open " + Quoted(path) + ": " + std::strerror(error), HintFor(path, error));
       return -1;
     }
     const Outcome outcome = deadline.Wait({}, kLookForReaderMs);
     if (outcome == Outcome::kTimedOut) {
-      attempt = TimedOut("nothing opened the FIFO " + path + " for reading within " +
+      attempt = TimedOut("nothing opened the FIFO " + Quoted(path) + " for reading within " +
                          Seconds(deadline.TimeoutMs()));
       return -1;
     }
     if (outcome == Outcome::kAbandoned) {
-      attempt = Abandoned(path, "");
+      attempt = Abandoned(Quoted(path), "");
       return -1;
     }
   }
@@ -199,20 +200,21 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
   Attempt attempt;
   Descriptor fd(OpenPath(path, deadline, attempt));
   if (fd.get() < 0) return attempt;
+  const std::string shown = Quoted(path);
   struct stat info {};
   const bool device = fstat(fd.get(), &info) == 0 && S_ISCHR(info.st_mode);
   if (device && ReportsOutOfPaper(fd.get())) {
-    attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
+    attempt = Failed(Failure::kOutOfPaper, "the printer at " + shown + " reports that it is out of paper");
   } else {
     const WriteOutcome outcome = WriteUnderDeadline(fd.get(), bytes, deadline, -1, device);
     const bool held =
         outcome.kind == WriteOutcome::Kind::kFailed || outcome.kind == WriteOutcome::Kind::kTimedOut;
     attempt =
-        Judge(outcome, path, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
+        Judge(outcome, shown, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
   }
   // Linux releases the descriptor even when close is interrupted.
   if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)
-    attempt = Failed(FailureOf(errno, device), "cannot close " + path + ": " + std::strerror(errno));
+    attempt = Failed(FailureOf(errno, device), "cannot close " + shown + ": " + std::strerror(errno));
   return attempt;
 }
 
@@ -230,10 +232,9 @@ Attempt WriteToDescriptor(int fd, std::span<const uint8_t> bytes, PrinterDeadlin
 // is ended, and that is a device timeout.
 Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& shown,
                        std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
-  const std::string target = "the printer command '" + shown + "'";
+  const std::string target = "the printer command " + Quoted(shown);
   const auto fault = [&](const std::string& why) {
-    return Attempt{Failure::kDeviceFault, target + " " + why + " (error 25)", false,
-                   "error 25: " + target + " " + why};
+    return Failed(Failure::kDeviceFault, target + " " + why);
   };
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));

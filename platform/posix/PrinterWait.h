@@ -89,9 +89,11 @@ WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterD
                                 int ended = -1, bool port = false);
 
 // A command that reads the printer bytes on its standard input: argv[0] is
-// the program's path. It runs in a process group of its own, gets SIGTERM
-// when the program ends without ending it, and is ended (SIGTERM to the
-// group, then SIGKILL) when this object goes away while it still runs.
+// the program's path. It runs in a process group of its own and is ended
+// (SIGTERM to the group, then SIGKILL) when this object goes away while it
+// still runs; a watcher process ends the group the same way when the
+// program ends without ending it, even by SIGKILL. Made and ended on one
+// thread: the parent-death signal follows the thread that forked.
 class PrinterCommand {
  public:
   // Starts it with standard input on `input` and standard output on the
@@ -115,6 +117,7 @@ class PrinterCommand {
   // Reaps what of the group has ended; true while some of it is left.
   bool ReapGroup();
   pid_t pid_ = -1;
+  pid_t watcher_ = -1;
   int pidfd_ = -1;
   int start_error_ = 0;
   bool reaped_ = false;

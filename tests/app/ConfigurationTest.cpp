@@ -202,6 +202,17 @@ TEST(Configuration, DeskTopPicture) {
   }
 }
 
+TEST(Configuration, AMissingPictureIsOneWarningLineWhateverBytesItsNameHolds) {
+  ProgramRun run;
+  // A line feed, a NUL and a byte that is not UTF-8 inside the value.
+  Configure(run, std::string("DeskTopFile=DESK\ndmpsetup: forged\0\xFF.PCX\r\n", 41));
+  const RunResult result = run.Run({kCancel});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "dmpsetup: cannot read 'DESK'$'\\n''dmpsetup: forged'$'\\000\\377''.PCX': the name leads to no "
+            "drive; no desk-top picture is shown\n");
+}
+
 TEST(Configuration, IconPathNamesTheReportsIcon) {
   // The report's error icon lies at (124, 204); the report's ground is white.
   auto icon_pixels = [](const Snapshot& shot) {
@@ -295,7 +306,7 @@ TEST(Configuration, UnreadableFileLeavesTheDefaultLook) {
     c.plant(run);
     const RunResult result = run.Run({"framebuffer start.png", kCancel});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("cannot read C:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot read 'C:"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("VEXO.INI"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("the settings keep their defaults"), std::string::npos) << result.err;
 

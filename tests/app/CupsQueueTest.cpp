@@ -70,26 +70,26 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
   } cases[] = {
       {"stopped",
        {},
-       "dmpsetup: the CUPS queue 'stopped' is stopped (paused; \"switched off by the test\"); "
+       "dmpsetup: the CUPS queue stopped is stopped (paused; \"switched off by the test\"); "
        "nothing was sent (error 24, device timeout; cupsenable stopped starts it)\n"},
       {"rejecting",
        {},
-       "dmpsetup: the CUPS queue 'rejecting' rejects jobs (\"full up\"); nothing was sent (error 24, device "
+       "dmpsetup: the CUPS queue rejecting rejects jobs (\"full up\"); nothing was sent (error 24, device "
        "timeout; cupsaccept rejecting lets it take jobs)\n"},
       {"nopaper",
        {"--printer-timeout", "3"},
-       "dmpsetup: the CUPS queue 'nopaper' had not printed job 1 (the job is processing; "
+       "dmpsetup: the CUPS queue nopaper had not printed job 1 (the job is processing; "
        "media-empty; \"Out of paper\") within 3 s; job 1 was cancelled (error 24, device timeout; "
        "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
       {"absent",
        {},
-       "dmpsetup: cannot send to the CUPS queue 'absent': the CUPS server at " + server.server() +
+       "dmpsetup: cannot send to the CUPS queue absent: the CUPS server at " + server.server() +
            " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device "
            "unavailable; lpstat -v lists them with their devices)\n"},
       // A name CUPS cannot have (blanks, quotes) is no queue either.
       {"dmp 'q' \"x\"",
        {},
-       "dmpsetup: cannot send to the CUPS queue 'dmp 'q' \"x\"': the CUPS server at " + server.server() +
+       "dmpsetup: cannot send to the CUPS queue 'dmp '\\''q'\\'' \"x\"': the CUPS server at " + server.server() +
            " has no such queue; its queues are nopaper, rejecting, stopped (error 68, device "
            "unavailable; lpstat -v lists them with their devices)\n"},
   };
@@ -126,7 +126,7 @@ TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
   EXPECT_EQ(result.status, 143) << result.err;
   EXPECT_EQ(
       result.err,
-      "dmpsetup: a termination signal ended the wait for the CUPS queue 'marking'; job 1 was cancelled\n");
+      "dmpsetup: a termination signal ended the wait for the CUPS queue marking; job 1 was cancelled\n");
   EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
 }
 
@@ -139,7 +139,7 @@ TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHint) {
   run.environment["CUPS_SERVER"] = socket;
   const RunResult result = run.Execute({"--send", "--queue", "dmp"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue 'dmp': no CUPS server answers at " + socket +
+  EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue dmp: no CUPS server answers at " + socket +
                             " (error 68, device unavailable; is the CUPS server (cupsd) running? CUPS_SERVER "
                             "names another server)\n");
 }

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
@@ -89,9 +92,18 @@ TEST(PrinterFailures, AreOneLineOnStandardErrorNamingTheTargetAndTheReason) {
        "unavailable; is "
        "the lp module loaded? a USB printer is /dev/usb/lp0, a CUPS queue --queue NAME)\n"},
       {"|cat > /dev/null; exit 1",
-       "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25)\n"},
+       "dmpsetup: the printer command 'cat > /dev/null; exit 1' ended with status 1 (error 25, device "
+       "fault)\n"},
       {"/dev/full",
        "dmpsetup: cannot write to /dev/full: No space left on device (error 27, out of paper)\n"},
+      // Names that would break the line or forge one are quoted.
+      {"/dmpsetup-no-dir\ndmpsetup: FAKE second line/p.bin",
+       "dmpsetup: cannot open '/dmpsetup-no-dir'$'\\n''dmpsetup: FAKE second line/p.bin': No such file or "
+       "directory (error 68, device unavailable)\n"},
+      {"|cat > /dev/null; exit 1\n# dmpsetup: forged",
+       "dmpsetup: the printer command 'cat > /dev/null; exit 1'$'\\n''# dmpsetup: forged' ended with status "
+       "1 "
+       "(error 25, device fault)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -106,7 +118,7 @@ TEST(TerminationSignals, WhileTheBytesAreOnTheirWayEndTheRunWithTheirStatus) {
   const struct {
     const char* name;
     int status;
-  } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}, {"QUIT", 131}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramRun run;
@@ -124,13 +136,70 @@ TEST(TerminationSignals, WhileTheBytesAreOnTheirWayEndTheRunWithTheirStatus) {
 
 TEST(TerminationSignals, OneIgnoredAtStartStaysIgnoredAndAnIgnoredSigchldDoesNotFailTheCommand) {
   ProgramRun run;
-  StartThrough(run, "trap '' HUP CHLD");
+  StartThrough(run, "trap '' HUP QUIT CHLD");
   const std::string printed = run.Path("printed.bin").string();
-  run.printer = "|kill -HUP $PPID; cat > '" + printed + "'";
+  run.printer = "|kill -HUP $PPID; kill -QUIT $PPID; cat > '" + printed + "'";
   const RunResult result = run.Run({"key Enter"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(app_tests::ReadFile(printed), kDefaultCodes);
+}
+
+// The processes of a process group that have not ended, zombies left out.
+std::vector<pid_t> LiveMembersOfGroup(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // pid (comm) state ppid pgrp ...: the name may hold spaces and ')'.
+    const std::string stat = app_tests::ReadFile(entry.path() / "stat");
+    const size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) continue;
+    std::istringstream fields(stat.substr(after_name + 1));
+    char state = 0;
+    pid_t parent = 0, member_of = 0;
+    if (fields >> state >> parent >> member_of && member_of == group && state != 'Z' && state != 'X')
+      members.push_back(std::stoi(name));
+  }
+  return members;
+}
+
+TEST(PrinterCommand, CannotOutliveTheProgramEvenWhenTheProgramIsKilled) {
+  ProgramRun run;
+  // The shell starts a pipeline of its own in the background, then kills
+  // the program, which can end nothing itself.
+  run.printer = WithPidFile(run, "sleep 1000 | sleep 1000 & kill -KILL $PPID; wait");
+  const RunResult result = run.Run({"key Enter"}, {"--printer-timeout", "0"});
+  EXPECT_EQ(result.status, -1) << "the program was not killed: " << result.err;
+  const std::string group = app_tests::ReadFile(run.Path("command.pid"));
+  ASSERT_FALSE(group.empty()) << "the command never started";
+  std::vector<pid_t> left = LiveMembersOfGroup(std::stoi(group));
+  for (int waited = 0; waited < 200 && !left.empty(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = LiveMembersOfGroup(std::stoi(group));
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left, the first "
+                            << left.front();
+  for (const pid_t pid : left) kill(pid, SIGKILL);
+}
+
+TEST(PrinterCommand, ASignalBeforeTheChildIsReadyEndsTheCommandNotTheProgramsWaits) {
+  ProgramRun run;
+  // Every child the program forks gets SIGTERM at once, while the program's
+  // handler is still in place in it.
+  run.environment["LD_PRELOAD"] = SIGNAL_AFTER_FORK_LIBRARY;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  const std::string printed = run.Path("printed.bin").string();
+  run.printer = "|exec cat > " + printed;
+  const RunResult result = run.Run({"key Enter", "key Enter"});
+  // Taken in its default action, the signal ends the command, and the
+  // program tells so at once instead of waiting on a signal pipe the child
+  // wrote to.
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.err, "dmpsetup: the printer command 'exec cat > " + printed +
+                            "' was ended by signal 15 (Terminated) (error 25, device fault)\n");
+  EXPECT_EQ(app_tests::ReadFile(printed), "");
 }
 
 TEST(SendWithoutTheDialog, SendsTheCodesOfTheChoice) {
@@ -160,7 +229,8 @@ TEST(SendWithoutTheDialog, SendsTheCodesOfTheChoice) {
   ProgramRun failing;
   const RunResult failed = failing.Execute({"--send", "--printer", "|exit 3"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "dmpsetup: the printer command 'exit 3' ended with status 3 (error 25)\n");
+  EXPECT_EQ(failed.err,
+            "dmpsetup: the printer command 'exit 3' ended with status 3 (error 25, device fault)\n");
 }
 
 TEST(SendWithoutTheDialog, UsageErrorsNameTheValidValues) {
@@ -175,6 +245,7 @@ TEST(SendWithoutTheDialog, UsageErrorsNameTheValidValues) {
       {{"--send", "--headless"}, "--send opens no display and cannot go with --headless"},
       {{"--queue", "dmp", "--printer", "out.bin"}, "--queue and --printer cannot go together"},
       {{"--printer-timeout", "-1"}, "--printer-timeout -1: a whole number from 0 to 86400"},
+      {{"--send", "--printer", "|"}, "--printer '|': no command after the |"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -197,11 +268,11 @@ TEST(StartUpFiles, MissingOnesAreWarnedAboutAndTheDialogStillRuns) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   for (const std::string& line : {
-           "dmpsetup: cannot read C:\\QXSYS.FNT (" + (c / "QXSYS.FNT").string() +
+           "dmpsetup: cannot read 'C:\\QXSYS.FNT' (" + (c / "QXSYS.FNT").string() +
                "): No such file or directory; the screen's own character sets are used\n",
-           "dmpsetup: cannot read C:\\ZORP\\DMP16.PCX (" + (c / "ZORP" / "DMP16.PCX").string() +
+           "dmpsetup: cannot read 'C:\\ZORP\\DMP16.PCX' (" + (c / "ZORP" / "DMP16.PCX").string() +
                "): No such file or directory; the dialog shows no picture of the printer\n",
-           "dmpsetup: cannot read ICON\\QXEROR.ICN (" + (c / "ICON" / "QXEROR.ICN").string() +
+           "dmpsetup: cannot read 'ICON\\QXEROR.ICN' (" + (c / "ICON" / "QXEROR.ICN").string() +
                "): No such file or directory; the message box shows no icon\n",
        })
     EXPECT_NE(result.err.find(line), std::string::npos) << line << "\nin:\n" << result.err;

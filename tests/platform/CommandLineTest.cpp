@@ -101,6 +101,14 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--headless", "--backend", "wayland"}, "--backend is for the window and cannot go with --headless"},
       {{"--backend", "sdl"}, "--backend sdl: the backend is wayland or x11"},
       {{"--backend", "x11", "--backend", "x11"}, "--backend is given twice"},
+      {{"--printer", "|"}, "--printer '|': no command after the |"},
+      {{"--printer", "|  "}, "--printer '|  ': no command after the |"},
+      {{"--send", "--printer=|"}, "--printer '|': no command after the |"},
+      // What the user typed is quoted, so that it stays on the line.
+      {{"--scale", "2 x"}, "--scale '2 x': a whole number from 1 to 8"},
+      {{"extra\ndmpsetup: forged"}, "unexpected argument 'extra'$'\\n''dmpsetup: forged'"},
+      {{"--send", "--pitch", "1\x1b"}, "--pitch '1'$'\\033': the pitch is 10, 12 or 17"},
+      {{"--drive", "C=/no such/dir"}, "--drive 'C=/no such/dir': no such directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -136,6 +144,17 @@ TEST(CommandLine, BackendFromTheOptionThenTheEnvironment) {
     ADD_FAILURE() << "accepted";
   } catch (const UsageError& error) {
     EXPECT_STREQ(error.what(), "DMPSETUP_BACKEND sdl: the backend is wayland or x11");
+  }
+}
+
+TEST(CommandLine, RefusesACommandTargetWithNoCommand) {
+  EXPECT_NO_THROW(dmpsetup::CheckPrinterTarget("DMPSETUP_PRINTER", "|cat"));
+  EXPECT_NO_THROW(dmpsetup::CheckPrinterTarget("DMPSETUP_PRINTER", "/dev/usb/lp0"));
+  try {
+    dmpsetup::CheckPrinterTarget("DMPSETUP_PRINTER", "| ");
+    ADD_FAILURE() << "accepted";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "DMPSETUP_PRINTER '| ': no command after the |");
   }
 }
 

@@ -280,9 +280,11 @@ TEST_F(DosDrivesTest, UnreadableFilesAreReportedWithTheHostPathAndReason) {
     std::string line;
   } const cases[] = {
       {"C:\\NONE.PCX",
-       "cannot read C:\\NONE.PCX (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
-      {"C:\\VEXO.INI", "cannot read C:\\VEXO.INI (" + Host("VEXO.INI") + "): Is a directory; it is left out"},
-      {"Q:\\X.PCX", "cannot read Q:\\X.PCX: the name leads to no drive; it is left out"},
+       "cannot read 'C:\\NONE.PCX' (" + Host("NONE.PCX") + "): No such file or directory; it is left out"},
+      {"C:\\VEXO.INI", "cannot read 'C:\\VEXO.INI' (" + Host("VEXO.INI") + "): Is a directory; it is left out"},
+      {"Q:\\X.PCX", "cannot read 'Q:\\X.PCX': the name leads to no drive; it is left out"},
+      // A name from a settings file, with bytes that would break the line.
+      {"Q:\\A\nB\xFF", "cannot read 'Q:\\A'$'\\n''B'$'\\377': the name leads to no drive; it is left out"},
   };
   for (const Case& t : cases) {
     testing::internal::CaptureStderr();

@@ -60,7 +60,7 @@ TEST_F(PrinterQueue, TheWaiterHearsCupsAndGivingUpCancelsTheJob) {
                platform::PrinterAbandoned);
   const std::string line = testing::internal::GetCapturedStderr();
   EXPECT_EQ(line,
-            "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer "
+            "dmpsetup: gave up on the CUPS queue nopaper: the window was closed while the printer "
             "waited; nothing more was sent; job 1 was cancelled\n");
   EXPECT_TRUE(waiter.done);
   EXPECT_EQ(waiter.failure, "");
@@ -73,7 +73,7 @@ TEST_F(PrinterQueue, TheWaiterHearsTheReasonOfAFailure) {
   EXPECT_EQ(PrinterTarget::Queue("nopaper", {.timeout_ms = 2000, .waiter = &waiter}).Write(kCodes),
             platform::Printer::kDeviceTimeout);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(waiter.failure.rfind("error 24: the CUPS queue 'nopaper' had not printed job 1 (the job is "
+  EXPECT_EQ(waiter.failure.rfind("error 24: the CUPS queue nopaper had not printed job 1 (the job is "
                                  "processing; media-empty) within 2 s; job 1 was cancelled",
                                  0),
             0u)

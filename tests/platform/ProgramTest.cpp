@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ class Program {
   }
 
   void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
   std::string Out() const { return ReadFile(dir.path() / "stdout"); }
   std::string Err() const { return ReadFile(dir.path() / "stderr"); }
   // The bytes sent to the printer (a file of the run's own).
@@ -182,6 +184,116 @@ TEST(ProgramHeadless, BadScriptIsRefusedBeforeAnythingRuns) {
   EXPECT_NE(run.Err().find("script.txt:4: move takes X and Y"), std::string::npos) << run.Err();
   EXPECT_EQ(run.Out(), "");
   EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// Where the process sleeps in the kernel: empty when it is gone, "0" while
+// it runs (or where the kernel does not tell).
+std::string SleepsIn(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/wchan"); }
+
+TEST(ProgramHeadless, ATerminationSignalWhileAFifoOpenWaitsEndsTheRunWithItsStatus) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(const testing_support::TempDir&, const std::string&)> arguments;
+    int signal;
+  } const cases[] = {
+      {"the script",
+       [](const auto&, const std::string& fifo) {
+         return std::vector<std::string>{"--script", fifo};
+       },
+       SIGTERM},
+      {"the sound log",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "wait 1\n"), "--sound-log", fifo};
+       },
+       SIGHUP},
+      {"the last frame",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "click 524 258\n"), "--last-frame", fifo};
+       },
+       SIGINT},
+      {"a snapshot step",
+       [](const auto& dir, const std::string& fifo) {
+         return std::vector<std::string>{"--script", Script(dir, "snapshot " + fifo + "\n")};
+       },
+       SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments{"--headless"};
+    for (const std::string& word : c.arguments(dir, fifo)) arguments.push_back(word);
+    Program run(arguments);
+    // Until it waits in the open for the other end of the FIFO.
+    std::string sleeps_in;
+    bool told = false;
+    for (int i = 0; i < 2000 && (sleeps_in = SleepsIn(run.Pid())) != "wait_for_partner"; ++i) {
+      told = told || (!sleeps_in.empty() && sleeps_in != "0");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (sleeps_in != "wait_for_partner" && !told)
+      GTEST_SKIP() << "the kernel does not show where a process waits";
+    ASSERT_EQ(sleeps_in, "wait_for_partner") << run.Err();
+    run.Signal(c.signal);
+    EXPECT_EQ(run.Wait(), 128 + c.signal);
+    EXPECT_EQ(run.Err(), "");
+  }
+}
+
+TEST(ProgramHeadless, ATerminationSignalWhileAWriteToTheSoundLogWaitsEndsTheRunWithItsStatus) {
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The test holds the FIFO open at both ends and fills it, so that the
+  // program's open succeeds and its first tone waits for room.
+  const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string filling(4096, 'x');
+  while (write(held, filling.data(), filling.size()) > 0) {
+  }
+  // A click on the fixed title bar plays the error tones, then Cancel.
+  Program run({"--headless", "--script", Script(dir, "click 300 90\nclick 524 258\n"), "--sound-log", fifo});
+  std::string sleeps_in;
+  for (int i = 0; i < 2000 && (sleeps_in = SleepsIn(run.Pid())).find("pipe_write") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(sleeps_in.find("pipe_write"), std::string::npos) << sleeps_in;
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(run.Err(), "");
+  close(held);
+}
+
+// Whether the process holds `file` open.
+bool HoldsOpen(pid_t pid, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (std::filesystem::read_symlink(fd.path(), error) == file) return true;
+  return false;
+}
+
+TEST(ProgramHeadless, ATerminationSignalWhileTheConfigurationFileIsReadEndsTheRunWithItsStatus) {
+  testing_support::TempDir dir, temp;
+  // A terabyte of NUL lines that takes no room: read to its end, it would
+  // take the rest of the day.
+  const std::filesystem::path vexo_ini = dir.path() / "VEXO.INI";
+  std::ofstream(vexo_ini).close();
+  if (truncate(vexo_ini.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse files here";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Program run(
+        {"--headless", "--drive", "C=" + dir.path().string(), "--script", Script(temp, "click 524 258\n")},
+        {{"TEMP", temp.path().string()}, {"TMP", temp.path().string()}, {"TMPDIR", temp.path().string()}});
+    bool reading = false;
+    for (int i = 0; i < 2000 && !(reading = HoldsOpen(run.Pid(), vexo_ini)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(reading) << run.Err();
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(), 128 + signal);
+    // Nothing of the store's is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+      EXPECT_EQ(entry.path().filename(), "script.txt");
+  }
 }
 
 TEST(ProgramHeadless, CommandLineErrorsHelpAndVersion) {
@@ -453,7 +565,7 @@ TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatu
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
   Display* x_display = OpenDisplay(xvfb);
   ASSERT_NE(x_display, nullptr);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     Program window({}, WithoutLeakCheck());
     ASSERT_NE(WaitForShownWindow(x_display), 0u);
@@ -610,7 +722,7 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
-             own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (the job is "
+             own + " - error 24: the CUPS queue nopaper had not printed job 1 (the job is "
                    "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
@@ -631,7 +743,7 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     EXPECT_EQ(window.Wait(), 1);
     EXPECT_EQ(
         window.Err(),
-        "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; "
+        "dmpsetup: gave up on the CUPS queue nopaper: the window was closed while the printer waited; "
         "nothing more was sent; job 2 was cancelled\n");
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
   }

@@ -76,6 +76,8 @@ TEST_F(ConfigFile, NumbersAreReadAndRoundedHalfToEven) {
       {"12abc", 12},      {"abc", 0},    {"", 0},
       {"-", 0},           {".", 0},      {"32767.4", 32767},
       {"-32768", -32768}, {"1e-999", 0}, {"0.0000000000000000000000000001e30", 100},
+      // Fifteen digits and sixteen, on both sides of the quick whole numbers.
+      {"000000000000017", 17}, {"-0000000000000017", -17},
   };
   for (const auto& [text, expected] : cases) {
     ASSERT_EQ(Read(std::string("MoveSizeCheck=") + text + "\r\n"), 13) << text;
