@@ -19,6 +19,14 @@ bool RowChanged(const FrameBuffer& frame,
 
 bool Within(const RowSpan& span, int y) { return y >= span.first && y < span.last; }
 
+// Rows first to last join the last run where they follow it.
+void AddRun(std::vector<RowSpan>& runs, int first, int last) {
+  if (!runs.empty() && runs.back().last == first)
+    runs.back().last = last;
+  else
+    runs.push_back({first, last});
+}
+
 // Each of the 640 pixels of a row `scale` times; the usual scale of two in a
 // loop of its own, which the compiler turns into vector stores.
 void Widen(const uint32_t* row, int scale, uint32_t* out) {
@@ -50,15 +58,36 @@ bool FrameTracker::Changed(const FrameBuffer& frame, int height, const std::arra
   return false;
 }
 
+FrameTracker::Changes FrameTracker::ChangesTo(int height, const std::array<Rgb6, 16>& palette,
+                                              const PointerView& pointer, const PixelTarget& target) const {
+  return {all_changed_ || height != shown_height_ || palette != shown_palette_ || !(target == shown_target_),
+          pointer != shown_pointer_, PointerRows(shown_pointer_, shown_height_), PointerRows(pointer, height)};
+}
+
+bool FrameTracker::RowToWrite(const Changes& changes, const FrameBuffer& frame, int y) const {
+  return changes.all || RowChanged(frame, shown_planes_, y) ||
+         (changes.pointer && (Within(changes.old_pointer, y) || Within(changes.new_pointer, y)));
+}
+
+std::vector<RowSpan> FrameTracker::ChangedRows(const FrameBuffer& frame, int height,
+                                               const std::array<Rgb6, 16>& palette, const PointerView& pointer,
+                                               const PixelTarget& target) const {
+  if (!Changed(frame, height, palette, pointer, target)) return {};
+  const Changes changes = ChangesTo(height, palette, pointer, target);
+  std::vector<RowSpan> runs;
+  for (int y = 0; y < height; ++y)
+    if (RowToWrite(changes, frame, y))
+      AddRun(runs, target.top + FirstAreaRow(y, height, target.rows) * target.scale,
+             target.top + FirstAreaRow(y + 1, height, target.rows) * target.scale);
+  return runs;
+}
+
 std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
                                           const std::array<Rgb6, 16>& palette, const PointerView& pointer,
                                           const PixelTarget& target) {
   if (!Changed(frame, height, palette, pointer, target)) return {};
-  const bool all =
-      all_changed_ || height != shown_height_ || palette != shown_palette_ || !(target == shown_target_);
-  const bool pointer_changed = pointer != shown_pointer_;
-  const RowSpan old_pointer = PointerRows(shown_pointer_, shown_height_);
-  const RowSpan new_pointer = PointerRows(pointer, height);
+  const Changes changes = ChangesTo(height, palette, pointer, target);
+  const RowSpan& new_pointer = changes.new_pointer;
 
   if (!colours_ || palette != shown_palette_ || target.layout != shown_target_.layout)
     colours_.emplace(palette, target.layout);
@@ -67,9 +96,7 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
   std::vector<RowSpan> runs;
   uint8_t indices[kScreenWidth];
   for (int y = 0; y < height; ++y) {
-    const bool changed = all || RowChanged(frame, shown_planes_, y) ||
-                         (pointer_changed && (Within(old_pointer, y) || Within(new_pointer, y)));
-    if (!changed) continue;
+    if (!RowToWrite(changes, frame, y)) continue;
     const int first = target.top + FirstAreaRow(y, height, target.rows) * target.scale;
     const int last = target.top + FirstAreaRow(y + 1, height, target.rows) * target.scale;
     uint32_t* out = &target.pixels[static_cast<size_t>(first) * target.pitch + target.left];
@@ -91,10 +118,7 @@ std::vector<RowSpan> FrameTracker::Update(const FrameBuffer& frame, int height,
     const int start = y * kBytesPerRow;
     for (int plane = 0; plane < 4; ++plane)
       std::memcpy(&shown_planes_[plane][start], &frame.planes[plane][start], kBytesPerRow);
-    if (!runs.empty() && runs.back().last == first)
-      runs.back().last = last;
-    else
-      runs.push_back({first, last});
+    AddRun(runs, first, last);
   }
   shown_palette_ = palette;
   shown_pointer_ = pointer;

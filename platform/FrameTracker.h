@@ -48,6 +48,10 @@ class FrameTracker {
   // Whether Update would write anything into that target.
   bool Changed(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
                const PointerView& pointer, const PixelTarget& target) const;
+  // The runs of target rows Update would write into that target, none
+  // written: what differs from what was last converted.
+  std::vector<RowSpan> ChangedRows(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
+                                   const PointerView& pointer, const PixelTarget& target) const;
   // The same into Pixels(): 640 x height, unscaled, 0xAARRGGBB; the runs are
   // of screen rows.
   std::vector<RowSpan> Update(const FrameBuffer& frame, int height, const std::array<Rgb6, 16>& palette,
@@ -56,6 +60,16 @@ class FrameTracker {
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
 
  private:
+  // What differs from what was last converted, row by row.
+  struct Changes {
+    bool all = false;
+    bool pointer = false;
+    RowSpan old_pointer, new_pointer;
+  };
+  Changes ChangesTo(int height, const std::array<Rgb6, 16>& palette, const PointerView& pointer,
+                    const PixelTarget& target) const;
+  bool RowToWrite(const Changes& changes, const FrameBuffer& frame, int y) const;
+
   std::array<std::array<uint8_t, kBytesPerRow * 480>, 4> shown_planes_{};
   std::array<Rgb6, 16> shown_palette_{};
   PointerView shown_pointer_;

@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/Keys.h"
 #include "platform/Signals.h"
-#include "platform/WaitPointer.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -15,11 +13,6 @@ namespace {
 
 // The shortest time between two presented frames (about 60 a second).
 constexpr uint64_t kFrameMs = 16;
-// How long the printer waits before the title says so, and what it adds to
-// the window's own title.
-constexpr int kWaitingTitleAfterMs = 500;
-constexpr const char* kWaitingTitle = " (waiting for the printer";
-
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -203,50 +196,26 @@ void Machine::WaitForEvent() {
 
 bool Machine::ServeWhilePrinting(int waited_ms) {
   Pump();
-  // Esc gives up on the printer as closing the window does; other keys
-  // are not for the program.
-  const Keystroke esc = KeystrokeOf(NamedKey::kEsc);
-  for (Keystroke key; keys_.Take(key);)
-    if (key.character == esc.character && key.scan == esc.scan) quit_ = true;
+  // Esc gives up on the printer as closing the window does.
+  if (EscTyped(keys_)) quit_ = true;
   pointer_events_.Drop(pointer_);
   if (quit_) return false;
-  if (waited_ms >= kWaitingTitleAfterMs && !waiting_shown_) {
-    waiting_shown_ = true;
-    ShowWaitingTitle();
-  }
+  if (wait_view_.Waited(waited_ms)) window_.SetTitle(wait_view_.Title());
   PresentIfDue(false);
   return true;
 }
 
 void Machine::PrinterReports(std::string_view what) {
-  printer_report_ = what;
-  if (waiting_shown_) ShowWaitingTitle();
-}
-
-void Machine::ShowWaitingTitle() {
-  window_.SetTitle(options_.title + kWaitingTitle + (printer_report_.empty() ? "" : ": " + printer_report_) +
-                   ")");
+  if (wait_view_.Reports(what)) window_.SetTitle(wait_view_.Title());
 }
 
 void Machine::PrintingDone() {
-  printer_report_.clear();
-  if (!waiting_shown_) return;
-  window_.SetTitle(options_.title);
-  waiting_shown_ = false;
+  if (!wait_view_.Done()) return;
+  window_.SetTitle(wait_view_.Title());
   // The kernel's pointer comes back.
   PresentIfDue(true);
 }
 
-void Machine::PrintingFailed(std::string_view reason) {
-  window_.SetTitle(options_.title + " - " + std::string(reason));
-}
-
-PointerView Machine::ShownPointer() const {
-  if (!waiting_shown_) return pointer_.view;
-  PointerView waiting = pointer_.view;
-  waiting.shape = HourglassPointer();
-  waiting.visible = true;
-  return waiting;
-}
+void Machine::PrintingFailed(std::string_view reason) { window_.SetTitle(wait_view_.FailedTitle(reason)); }
 
 }  // namespace platform::sdl

@@ -30,6 +30,7 @@
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
 #include "platform/PointerStateDevice.h"
+#include "platform/PrinterWaitView.h"
 #include "platform/TickClock.h"
 
 namespace platform::sdl {
@@ -299,9 +300,8 @@ class Machine final : public Display,
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
-  void ShowWaitingTitle();
   // The pointer as composed: the kernel's, or the hourglass while waiting.
-  PointerView ShownPointer() const;
+  PointerView ShownPointer() const { return wait_view_.Pointer(pointer_.view); }
 
   Options options_;
   Window window_;
@@ -311,8 +311,7 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  bool waiting_shown_ = false;  // the title and pointer say the printer is waited for
-  std::string printer_report_;
+  PrinterWaitView wait_view_{options_.title};
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();

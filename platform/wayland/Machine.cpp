@@ -12,8 +12,6 @@ namespace {
 
 // The shortest time between two presented frames (about 60 a second).
 constexpr uint64_t kFrameMs = 16;
-constexpr int kWaitingTitleAfterMs = 500;
-constexpr const char* kWaitingTitleSuffix = " (waiting for the printer)";
 
 }  // namespace
 
@@ -29,7 +27,7 @@ uint16_t Machine::ProbeFlags() { return Connect() ? 32 : 0; }
 void Machine::SetMode(int mode) {
   if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, pointer_.view);
+    last_graphics_ = CaptureScreen(frame_, Height(), palette_, ShownPointer());
     window_.Hide();
   }
   mode_ = mode;
@@ -38,7 +36,7 @@ void Machine::SetMode(int mode) {
 }
 
 std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, pointer_.view);
+  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, ShownPointer());
   return last_graphics_;
 }
 
@@ -102,28 +100,33 @@ void Machine::PresentIfDue(bool before_wait) {
   if (!before_wait && now - last_look_ms_ < kFrameMs) return;
   if (now - last_present_ms_ < kFrameMs) return;
   last_look_ms_ = now;
-  if (!window_.Present(frame_, Height(), palette_, pointer_.view)) return;
+  if (!window_.Present(frame_, Height(), palette_, ShownPointer())) return;
   last_present_ms_ = now;
   ++presents_;
 }
 
 bool Machine::ServeWhilePrinting(int waited_ms) {
   window_.Dispatch(0);
-  keys_.Clear();
+  // Esc gives up on the printer as closing the window does.
+  const bool esc = EscTyped(keys_);
   pointer_events_.Drop(pointer_);
-  if (window_.QuitAsked()) return false;
-  if (waited_ms >= kWaitingTitleAfterMs && !waiting_title_) {
-    window_.SetTitle(options_.title + kWaitingTitleSuffix);
-    waiting_title_ = true;
-  }
+  if (esc || window_.QuitAsked()) return false;
+  if (wait_view_.Waited(waited_ms)) window_.SetTitle(wait_view_.Title());
   PresentIfDue(false);
   return true;
 }
 
-void Machine::PrintingDone() {
-  if (!waiting_title_) return;
-  window_.SetTitle(options_.title);
-  waiting_title_ = false;
+void Machine::PrinterReports(std::string_view what) {
+  if (wait_view_.Reports(what)) window_.SetTitle(wait_view_.Title());
 }
+
+void Machine::PrintingDone() {
+  if (!wait_view_.Done()) return;
+  window_.SetTitle(wait_view_.Title());
+  // The kernel's pointer comes back.
+  PresentIfDue(true);
+}
+
+void Machine::PrintingFailed(std::string_view reason) { window_.SetTitle(wait_view_.FailedTitle(reason)); }
 
 }  // namespace platform::wayland

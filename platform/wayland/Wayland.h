@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
 #include "platform/PointerStateDevice.h"
+#include "platform/PrinterWaitView.h"
 #include "platform/TickClock.h"
 #include "platform/sdl/Sdl.h"
 
@@ -287,11 +288,15 @@ class Machine final : public Display,
   void Write(std::string_view bytes) override;
   void Clear() override {}
 
-  // While the printer waits: the window is served and its close box heard;
-  // after half a second the title says that the program waits. Input
-  // meanwhile is dropped.
+  // While the printer waits: the window is served and its close box and
+  // Esc heard; after half a second the title says that the program waits,
+  // and for what the printer reports, and the pointer is an hourglass.
+  // Input meanwhile is not for the program and is dropped. A failure's
+  // reason stays in the title while the report is shown.
   bool ServeWhilePrinting(int waited_ms) override;
+  void PrinterReports(std::string_view what) override;
   void PrintingDone() override;
+  void PrintingFailed(std::string_view reason) override;
 
   std::optional<IndexImage> LastFrame() const;
   int Height() const override { return mode_ == 9 ? 350 : 480; }
@@ -304,6 +309,8 @@ class Machine final : public Display,
   void Service(bool news);
   void ThrowIfEnded();
   void PresentIfDue(bool before_wait);
+  // The pointer as composed: the kernel's, or the hourglass while waiting.
+  PointerView ShownPointer() const { return wait_view_.Pointer(pointer_.view); }
 
   Options options_;
   PointerEvents pointer_events_;
@@ -313,7 +320,7 @@ class Machine final : public Display,
   sdl::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  bool waiting_title_ = false;
+  PrinterWaitView wait_view_{options_.title};
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();

@@ -264,10 +264,17 @@ bool Window::Present(const FrameBuffer& frame, int height, const std::array<Rgb6
                        kAreaHeight,   {}};
   };
   std::vector<RowSpan> cropped_runs;
+  // The damage: what differs from the buffer committed last, which is what
+  // the compositor shows. The buffer written next holds an older screen, so
+  // the rows it rewrites are not that (a change undone in two frames is
+  // nothing to it).
+  std::vector<RowSpan> damage;
   if (fits) {
-    if (committed_ >= 0 &&
-        !buffers_[committed_].tracker.Changed(frame, height, palette, pointer, target(buffers_[committed_])))
-      return false;
+    if (committed_ >= 0) {
+      damage = buffers_[committed_].tracker.ChangedRows(frame, height, palette, pointer,
+                                                        target(buffers_[committed_]));
+      if (damage.empty()) return false;
+    }
   } else {
     // Smaller than the picture at scale 1: its middle, through the screen's
     // own pixels.
@@ -279,9 +286,10 @@ bool Window::Present(const FrameBuffer& frame, int height, const std::array<Rgb6
   if (buffers_[chosen].busy) return false;
   Buffer& buffer = buffers_[chosen];
   if (fits) {
-    const std::vector<RowSpan> runs = buffer.tracker.Update(frame, height, palette, pointer, target(buffer));
+    buffer.tracker.Update(frame, height, palette, pointer, target(buffer));
+    if (committed_ < 0) buffer.whole_damage = true;
     if (!buffer.whole_damage)
-      for (const RowSpan& run : runs)
+      for (const RowSpan& run : damage)
         wl_surface_damage_buffer(surface_, 0, run.first, buffer_w_, run.last - run.first);
   } else {
     CopyCropped(buffer.pixels, height);

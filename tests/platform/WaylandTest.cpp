@@ -153,6 +153,21 @@ testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, i
                     top, scale, frame, screen_height);
 }
 
+// The window's title as sway has it, empty while there is no such window.
+// The JSON string's escapes are undone ("\/" for "/", "\"" for '"').
+std::string SwayTitle(const Compositor& sway) {
+  const std::string tree = sway.SwayTree();
+  const size_t app = tree.find("\"app_id\": \"dmpsetup\"");
+  const size_t name = tree.rfind("\"name\": \"", app);
+  if (app == std::string::npos || name == std::string::npos) return "";
+  std::string title;
+  for (size_t at = name + 9; at < tree.size() && tree[at] != '"'; ++at) {
+    if (tree[at] == '\\' && at + 1 < tree.size()) ++at;
+    title += tree[at];
+  }
+  return title;
+}
+
 struct SwayCase {
   const char* name;
   int width, height, scale;  // the output: device pixels and its scale
@@ -384,6 +399,89 @@ TEST_F(WaylandUnderSway, FromFullScreenF11GivesTheTileItsOwnSize) {
   })) << window.BufferWidth()
       << " x " << window.BufferHeight();
   EXPECT_TRUE(ShownCrisp(window.Scale()));
+}
+
+// While the printer waits the pointer is the platform's hourglass, drawn
+// even where the kernel hid its own, and the title says what the printer
+// reports; afterwards both come back, a failure's reason stays in the
+// title, and Esc during a wait gives up on the printer where other keys do
+// nothing.
+TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSaysWhatItWaitsFor) {
+  Start(kFloatingAtScale1);
+  if (HasFatalFailure()) return;
+  // Colour 6 everywhere; the kernel's pointer hidden, its hot spot at (100, 50).
+  platform::FrameBuffer& frame = machine_->Frame();
+  for (auto& plane : frame.planes) std::fill(plane.begin(), plane.end(), uint8_t{0});
+  for (int plane : {1, 2}) std::fill_n(frame.planes[plane].begin(), 480 * 80, uint8_t{0xFF});
+  machine_->Reset();
+  machine_->Move(100, 50);
+  const std::string own = "dmpsetup test";
+  const uint32_t brown = platform::ArgbColour(platform::StandardPaletteColour(6)) & 0xFFFFFF;
+  // Whether the window shows `title` and, at screen pixels (2 device
+  // pixels each way), the colours `expected`, the machine served by
+  // `serve` meanwhile.
+  const auto shows = [&](const std::string& title, const std::function<void()>& serve,
+                         const std::vector<std::pair<int, int>>& points,
+                         const std::vector<uint32_t>& expected) -> testing::AssertionResult {
+    std::string shown_title;
+    std::vector<uint32_t> colours;
+    const bool shown = WaitFor([&] {
+      serve();
+      shown_title = SwayTitle(*sway_);
+      const auto content = sway_->SwayContent("dmpsetup");
+      const auto shot = sway_->Grim();
+      if (!content || !shot) return false;
+      const wl::Window& window = machine_->Shown();
+      const int left = content->x + (window.BufferWidth() - 1280) / 2;
+      const int top = content->y + (window.BufferHeight() - 960) / 2;
+      colours.clear();
+      for (const auto& [x, y] : points) colours.push_back(shot->At(left + 2 * x + 1, top + 2 * y + 1) & 0xFFFFFF);
+      return shown_title == title && colours == expected;
+    });
+    if (shown) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure() << "title \"" << shown_title << "\", colours";
+    for (const uint32_t colour : colours) failure << " " << std::hex << colour;
+    return failure;
+  };
+  const auto waiting = [&](int waited_ms) {
+    return [&, waited_ms] { ASSERT_TRUE(machine_->ServeWhilePrinting(waited_ms)); };
+  };
+  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {99, 50}, {94, 43}, {107, 43}, {95, 44}, {106, 44}};
+  const std::vector<uint32_t> screen(hot_spot.size(), brown);
+  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
+
+  machine_->PrinterReports("media-empty");
+  EXPECT_TRUE(shows(own, waiting(100), hot_spot, screen)) << "nothing before half a second";
+  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
+  // left of the hot spot, 14 wide; white inside below it; at the hot spot
+  // the white neck with black on its left.
+  const std::vector<uint32_t> hourglass{0xFFFFFF, 0, 0, 0, 0xFFFFFF, 0xFFFFFF};
+  EXPECT_TRUE(shows(own + " (waiting for the printer: media-empty)", waiting(600), hot_spot, hourglass));
+  machine_->PrinterReports("");
+  EXPECT_TRUE(shows(own + " (waiting for the printer)", waiting(700), hot_spot, hourglass));
+
+  // Keys other than Esc are not for the program, and do not end the wait.
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "Tab", "-k", "a"}, nullptr, waiting(800)), 0);
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settled) ASSERT_TRUE(machine_->ServeWhilePrinting(900));
+
+  machine_->PrintingDone();
+  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen)) << "the kernel's hidden pointer is back";
+  platform::Keystroke key;
+  EXPECT_FALSE(machine_->NextKeystroke(key));
+  const std::string reason = "error 24: /tmp/printer took 0 of 7 bytes within 10 s";
+  machine_->PrintingFailed(reason);
+  EXPECT_TRUE(shows(own + " - " + reason, [&] { Serve(*machine_, 50); }, {{100, 50}}, {brown}));
+
+  bool gave_up = false;
+  const auto serve_until_given_up = [&] {
+    if (!gave_up) gave_up = !machine_->ServeWhilePrinting(100);
+  };
+  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-k", "Escape"}, nullptr, serve_until_given_up), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    serve_until_given_up();
+    return gave_up;
+  }));
 }
 
 TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
@@ -662,16 +760,6 @@ class ProgramRun {
   testing_support::HelperProcess process_;
 };
 
-// The window's title as sway has it, empty while there is no such window.
-std::string SwayTitle(const Compositor& sway) {
-  const std::string tree = sway.SwayTree();
-  const size_t app = tree.find("\"app_id\": \"dmpsetup\"");
-  const size_t name = tree.rfind("\"name\": \"", app);
-  if (app == std::string::npos || name == std::string::npos) return "";
-  const size_t start = name + 9;
-  return tree.substr(start, tree.find('"', start) - start);
-}
-
 TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGivesUp) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
@@ -679,8 +767,10 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   {
     // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
     ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
-    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup"; }))
-        << run.Log();
+    // The title names the printer target from the start.
+    ASSERT_TRUE(WaitFor([&] {
+      return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
+    })) << run.Log();
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
     EXPECT_EQ(run.Wait(), 0) << run.Log();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
@@ -693,11 +783,84 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   // Enter: GO, whose codes the command never takes.
   ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
   EXPECT_TRUE(WaitFor([&] {
-    return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+    return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - |exec sleep 1000 (waiting for the printer)";
   })) << SwayTitle(sway);
   ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_NE(run.Log().find("dmpsetup: gave up on the printer command"), std::string::npos) << run.Log();
+}
+
+// The line of `log` that starts with `start`, empty when there is none.
+std::string LineStarting(const std::string& log, const std::string& start) {
+  const size_t at = log.find(start);
+  return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+}
+
+// While the program waits for the printer the title says so after half a
+// second, with the platform's hourglass round the kernel's pointer (the
+// mouse driver's reset puts it at the screen's centre, (320, 240)), and
+// both go back when the command has taken the bytes and ended. Esc during
+// a wait gives up on the printer as closing the window does: status 1, the
+// same line on standard error.
+TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
+  const auto press = [&](const char* key) { return sway.RunClient({"wtype", "-s", "600", "-k", key}); };
+  {
+    const std::string command = "|cat > /dev/null; sleep 3";
+    ProgramRun run(sway, {"--printer", command});
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << run.Log();
+    ASSERT_EQ(press("Return"), 0);
+    // The colours at screen pixels of the picture in sway's tile (the
+    // largest whole scale that fits), 0xFF000000 where they cannot be had.
+    const auto shown = [&](const std::vector<std::pair<int, int>>& points) {
+      std::vector<uint32_t> colours(points.size(), 0xFF000000);
+      const auto content = sway.SwayContent("dmpsetup");
+      const auto shot = sway.Grim();
+      if (!content || !shot) return colours;
+      const wl::PictureLayout layout = wl::FitPicture(content->width, content->height);
+      for (size_t i = 0; i < points.size(); ++i)
+        colours[i] = shot->At(content->x + layout.left + layout.scale * points[i].first + layout.scale / 2,
+                              content->y + layout.top + layout.scale * points[i].second + layout.scale / 2) &
+                     0xFFFFFF;
+      return colours;
+    };
+    EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
+        << SwayTitle(sway);
+    // The hourglass's top bar black from 6 pixels left of and 7 rows above
+    // the hot spot, white inside below it, the white neck at the hot spot.
+    std::vector<uint32_t> colours;
+    EXPECT_TRUE(WaitFor([&] {
+      colours = shown({{314, 233}, {327, 233}, {315, 234}, {326, 234}, {320, 240}, {319, 240}});
+      return colours == std::vector<uint32_t>{0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0};
+    })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
+    EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << SwayTitle(sway);
+    EXPECT_TRUE(WaitFor([&] { return shown({{314, 233}})[0] != 0; })) << "the hourglass is still shown";
+    EXPECT_TRUE(run.Running()) << run.Log();
+    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+  }
+  const std::vector<std::string> waiting{"--printer", "|exec sleep 1000", "--printer-timeout", "0"};
+  const std::string waiting_title = own + "|exec sleep 1000 (waiting for the printer)";
+  std::string closed;
+  {
+    ProgramRun run(sway, waiting);
+    ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
+    ASSERT_EQ(press("Return"), 0);
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
+    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
+    EXPECT_EQ(run.Wait(), 1);
+    closed = LineStarting(run.Log(), "dmpsetup: gave up on the printer command");
+    ASSERT_FALSE(closed.empty()) << run.Log();
+  }
+  ProgramRun run(sway, waiting);
+  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
+  ASSERT_EQ(press("Return"), 0);
+  ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
+  ASSERT_EQ(press("Escape"), 0);
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(LineStarting(run.Log(), "dmpsetup: gave up on the printer command"), closed) << run.Log();
 }
 
 TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
