@@ -798,18 +798,18 @@ std::string LineStarting(const std::string& log, const std::string& start) {
 
 // While the program waits for the printer the title says so after half a
 // second, with the platform's hourglass round the kernel's pointer (the
-// mouse driver's reset puts it at the screen's centre, (320, 240)), and
-// both go back when the command has taken the bytes and ended. Esc during
-// a wait gives up on the printer as closing the window does: status 1, the
-// same line on standard error.
+// mouse driver's reset puts it at the screen's centre, (320, 240)); when
+// the wait fails the hourglass goes and the title has the reason the user
+// reads on standard error. Esc during a wait gives up on the printer as
+// closing the window does: status 1, the same line on standard error.
 TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
   const auto press = [&](const char* key) { return sway.RunClient({"wtype", "-s", "600", "-k", key}); };
   {
-    const std::string command = "|cat > /dev/null; sleep 3";
-    ProgramRun run(sway, {"--printer", command});
+    const std::string command = "|exec sleep 1000";
+    ProgramRun run(sway, {"--printer", command, "--printer-timeout", "3"});
     ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << run.Log();
     ASSERT_EQ(press("Return"), 0);
     // The colours at screen pixels of the picture in sway's tile (the
@@ -829,17 +829,27 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
     EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
         << SwayTitle(sway);
     // The hourglass's top bar black from 6 pixels left of and 7 rows above
-    // the hot spot, white inside below it, the white neck at the hot spot.
+    // the hot spot, white inside below it, the white neck at the hot spot
+    // with black on its left.
+    const std::vector<std::pair<int, int>> hot_spot{{314, 233}, {327, 233}, {315, 234},
+                                                    {326, 234}, {320, 240}, {319, 240}};
+    const std::vector<uint32_t> hourglass{0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0};
     std::vector<uint32_t> colours;
     EXPECT_TRUE(WaitFor([&] {
-      colours = shown({{314, 233}, {327, 233}, {315, 234}, {326, 234}, {320, 240}, {319, 240}});
-      return colours == std::vector<uint32_t>{0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0};
+      colours = shown(hot_spot);
+      return colours == hourglass;
     })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
-    EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << SwayTitle(sway);
-    EXPECT_TRUE(WaitFor([&] { return shown({{314, 233}})[0] != 0; })) << "the hourglass is still shown";
-    EXPECT_TRUE(run.Running()) << run.Log();
+    const std::string failed = own + command + " - error 24: ";
+    std::string title;
+    EXPECT_TRUE(WaitFor([&] {
+      title = SwayTitle(sway);
+      return title.starts_with(failed);
+    })) << title;
+    EXPECT_NE(run.Log().find("dmpsetup: " + title.substr(failed.size()) + " (error 24"), std::string::npos)
+        << title << "\n" << run.Log();
+    EXPECT_TRUE(WaitFor([&] { return shown(hot_spot) != hourglass; })) << "the hourglass is still shown";
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    EXPECT_NE(run.Wait(), -1) << run.Log();
   }
   const std::vector<std::string> waiting{"--printer", "|exec sleep 1000", "--printer-timeout", "0"};
   const std::string waiting_title = own + "|exec sleep 1000 (waiting for the printer)";
