@@ -82,6 +82,34 @@ TEST(FrameTracker, ChangedSaysWhetherUpdateWouldWriteIntoThatTarget) {
   EXPECT_TRUE(tracker.Changed(*frame, 480, palette, pointer, target));
 }
 
+// Two buffers written in turn, as a Wayland window's: what differs from the
+// buffer shown last is what ChangedRows gives, scaled, and nothing is
+// written. A pointer shown in one frame and gone in the next is no change
+// to the buffer that holds the frame before it, but is to the one shown.
+TEST(FrameTracker, ChangedRowsAreWhatDiffersFromWhatWasLastConverted) {
+  auto frame = std::make_unique<FrameBuffer>();
+  const auto palette = platform::StandardPalette();
+  std::vector<uint32_t> one(1280 * 960), other(1280 * 960);
+  const platform::PixelTarget first{one.data(), 1280, 2, 0, 0, 480, {}};
+  const platform::PixelTarget second{other.data(), 1280, 2, 0, 0, 480, {}};
+  platform::FrameTracker first_tracker, second_tracker;
+  PointerView hidden;
+  first_tracker.Update(*frame, 480, palette, hidden, first);
+  second_tracker.Update(*frame, 480, palette, hidden, second);
+  const PointerView shown = FourCasePointer(102, 200);
+  EXPECT_EQ(Runs(second_tracker.ChangedRows(*frame, 480, palette, shown, second)), "[400,432)");
+  EXPECT_EQ(Runs(second_tracker.ChangedRows(*frame, 480, palette, shown, second)), "[400,432)")
+      << "nothing was written";
+  second_tracker.Update(*frame, 480, palette, shown, second);
+
+  frame->planes[0].at(10 * 80) = 0x80;
+  EXPECT_EQ(Runs(second_tracker.ChangedRows(*frame, 480, palette, hidden, second)), "[20,22)[400,432)");
+  EXPECT_EQ(Runs(first_tracker.ChangedRows(*frame, 480, palette, hidden, first)), "[20,22)");
+  EXPECT_EQ(Runs(first_tracker.Update(*frame, 480, palette, hidden, first)), "[20,22)");
+  EXPECT_EQ(Runs(first_tracker.ChangedRows(*frame, 480, palette, hidden, second)), "[0,960)")
+      << "another target";
+}
+
 TEST(FrameTracker, PresentsThePointerAsTheSnapshotShowsIt) {
   const auto frame = RandomFrame();
   const auto palette = platform::StandardPalette();
