@@ -7,6 +7,7 @@
 #include "platform/Keys.h"
 #include "platform/Signals.h"
 #include "platform/WaitPointer.h"
+#include "platform/sdl/XErrors.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -120,6 +121,7 @@ bool Machine::Pump() {
   bool news = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) news = Handle(event) || news;
+  if (WindowLost()) quit_ = true;
   pointer_events_.Follow(pointer_);
   return news;
 }
