@@ -6,9 +6,10 @@ set -e
 cd "$(dirname "$0")"
 
 # What building the program takes; each case adds what it needs beside.
-PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data"
+PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-data libcups2-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
-libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base"
+libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
+openbox mutter dbus-daemon"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.
@@ -41,12 +42,13 @@ configure_and_build() {
   cmake --build "$1" -j "$JOBS"
 }
 
-# The page in $BUILD-web, from the generated kernel sources and data files of
-# the native build in $BUILD. emcc finds Debian's JavaScript modules (acorn)
-# through NODE_PATH, whichever node comes first on the PATH.
+# The page in $BUILD-web/site, from the generated kernel sources, data files
+# and page icons of the native build in $BUILD. emcc finds Debian's
+# JavaScript modules (acorn) through NODE_PATH, whichever node comes first on
+# the PATH.
 build_web() {
   configure "$BUILD"
-  cmake --build "$BUILD" -j "$JOBS" --target generated_kernel_sources data_files
+  cmake --build "$BUILD" -j "$JOBS" --target generated_kernel_sources data_files page_icon_files
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S . -B "$BUILD-web" -DCMAKE_BUILD_TYPE=Release -DDMPSETUP_NATIVE_BUILD="$PWD/$BUILD" >/dev/null
   cmake --build "$BUILD-web" -j "$JOBS"
@@ -82,7 +84,7 @@ case "${1:-run}" in
     fi
     if install_missing $WEB_PACKAGES; then
       build_web
-      /usr/bin/python3 tests/web/browser_test.py "$BUILD-web" "$BUILD"
+      /usr/bin/python3 tests/web/browser_test.py "$BUILD-web/site" "$BUILD"
     else
       echo "web: browser tests skipped: $WEB_PACKAGES could not be installed"
     fi
@@ -90,7 +92,7 @@ case "${1:-run}" in
   web)
     install_missing $PROGRAM_PACKAGES $WEB_PACKAGES
     build_web
-    echo "The page is in $BUILD-web; serve it with: python3 -m http.server -d $BUILD-web"
+    echo "The page is in $BUILD-web/site; serve it with: python3 -m http.server -d $BUILD-web/site"
     ;;
   bench)
     # The kernel benchmarks and the process figures, then the table of
@@ -101,8 +103,8 @@ case "${1:-run}" in
     install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
     install_missing dosbox || echo "dosbox not installed"
     configure_and_build "$BUILD-bench" -DDMPSETUP_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-    if [ -f "$BUILD-web/dmpsetup.wasm" ]; then
-      /usr/bin/python3 bench/table.py "$BUILD-bench" --web "$BUILD-web"
+    if [ -f "$BUILD-web/site/dmpsetup.wasm" ]; then
+      /usr/bin/python3 bench/table.py "$BUILD-bench" --web "$BUILD-web/site"
     else
       /usr/bin/python3 bench/table.py "$BUILD-bench"
     fi

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <initializer_list>
+#include <set>
 #include <system_error>
 
 namespace dmpsetup {
@@ -17,8 +18,11 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
 
   --printer TARGET   where the codes go: a device, a file (appended to),
                      |COMMAND to pipe them to, or - for standard output;
-                     default $DMPSETUP_PRINTER, else /dev/lp0
-  --queue NAME       sends through the CUPS queue NAME (lp -d NAME -o raw)
+                     default $DMPSETUP_PRINTER, else the saved printer,
+                     else the one printer found here, else /dev/lp0
+  --queue NAME       a raw job to the CUPS queue NAME, followed until printed
+  --list-printers    lists the printers found here, and where GO sends, why
+  --save-printer TARGET  saves where GO sends: TARGET or queue:NAME; '' forgets
   --printer-timeout SECONDS  error 24 after that long (10; 0: no limit)
   --send             sends the codes without the dialog or a display, with
   --pitch 10|12|17   (default 10) and --quality draft|nlq (default draft)
@@ -119,6 +123,19 @@ int ParseChoice(std::string_view name, const std::string& value,
   throw UsageError(std::string(name) + " " + value + ": " + std::string(valid));
 }
 
+// --save-printer ends the program after saving; --list-printers after
+// listing, and shows what --printer or --queue would change.
+void CheckActions(const CommandLine& command_line, const std::set<std::string_view>& given) {
+  if (command_line.save_printer && command_line.list_printers)
+    throw UsageError("--save-printer and --list-printers cannot go together");
+  for (const std::string_view name : given) {
+    if (command_line.save_printer && name != "--save-printer")
+      throw UsageError("--save-printer saves and ends: it cannot go with " + std::string(name));
+    if (command_line.list_printers && name != "--list-printers" && name != "--printer" && name != "--queue")
+      throw UsageError("--list-printers goes only with --printer or --queue, not with " + std::string(name));
+  }
+}
+
 void CheckCombinations(const CommandLine& command_line, bool choice_given) {
   if (!command_line.queue.empty() && !command_line.printer.empty())
     throw UsageError("--queue and --printer cannot go together: --queue names the target");
@@ -145,6 +162,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   std::string_view name;
   bool options_ended = false;
   bool timeout_given = false, pitch_given = false, quality_given = false;
+  std::set<std::string_view> given;
   const auto once = [](bool& given, std::string_view option) {
     if (given) throw UsageError(std::string(option) + " is given twice");
     given = true;
@@ -155,10 +173,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       options_ended = true;
       continue;
     }
+    given.insert(name);
     const bool takes_value = name == "--printer" || name == "--drive" || name == "--script" ||
                              name == "--last-frame" || name == "--sound-log" || name == "--scale" ||
                              name == "--queue" || name == "--printer-timeout" || name == "--pitch" ||
-                             name == "--quality";
+                             name == "--quality" || name == "--save-printer";
     if (!takes_value && args.HasInlineValue()) throw UsageError(std::string(name) + " takes no value");
     if (name == "--printer")
       SetOnce(command_line.printer, args.Value(name), name);
@@ -187,7 +206,13 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       once(quality_given, name);
       command_line.quality =
           ParseChoice(name, args.Value(name), {"draft", "nlq"}, "the quality is draft or nlq");
-    } else if (name == "--send")
+    } else if (name == "--save-printer") {
+      // An empty value forgets the saved printer.
+      if (command_line.save_printer) throw UsageError("--save-printer is given twice");
+      command_line.save_printer = args.Value(name);
+    } else if (name == "--list-printers")
+      command_line.list_printers = true;
+    else if (name == "--send")
       command_line.send = true;
     else if (name == "--headless")
       command_line.headless = true;
@@ -200,6 +225,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     else
       throw UsageError("unknown option " + std::string(name));
   }
+  CheckActions(command_line, given);
   CheckCombinations(command_line, pitch_given || quality_given);
   return command_line;
 }
@@ -213,12 +239,6 @@ std::string VersionText(std::string_view version) {
          "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
-}
-
-std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value) {
-  if (!command_line.printer.empty()) return command_line.printer;
-  if (environment_value && *environment_value) return environment_value;
-  return "/dev/lp0";
 }
 
 std::optional<std::filesystem::path> DefaultDataDirectory(const std::filesystem::path& executable) {

@@ -30,6 +30,9 @@ struct CommandLine {
   bool send = false;
   int pitch = 1;
   int quality = 1;
+  // --list-printers; --save-printer TARGET (empty: forget the saved one).
+  bool list_printers = false;
+  std::optional<std::string> save_printer;
 };
 
 // A command line that cannot be used; the message says why.
@@ -45,10 +48,6 @@ std::string_view UsageText();
 
 // The text of --version: the version, the copyright and the licence.
 std::string VersionText(std::string_view version);
-
-// The printer target: --printer, else DMPSETUP_PRINTER (its value or null),
-// else the first parallel port.
-std::string PrinterTargetFor(const CommandLine& command_line, const char* environment_value);
 
 // Drive C's directory beside an executable: <dir>/../share/dmpsetup when
 // installed, <dir>/../data in the build tree; nullopt when neither exists.

@@ -229,7 +229,7 @@ void Base(Canvas& c, int detail) {
 }  // namespace
 
 IconPixels PrinterIcon(int size) {
-  if (size < 16 || size > 256) throw std::invalid_argument("PrinterIcon: size from 16 to 256");
+  if (size < 16 || size > 512) throw std::invalid_argument("PrinterIcon: size from 16 to 512");
   // How much is drawn: 0 the outline of the parts, 1 the panel and the
   // window, 2 words, sprocket holes, buttons and feet, 3 the paper's folds.
   const int detail = size >= 128 ? 3 : size >= 48 ? 2 : size >= 32 ? 1 : 0;

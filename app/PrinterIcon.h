@@ -19,7 +19,7 @@ struct IconPixels {
   std::vector<uint32_t> argb;  // 0xAARRGGBB, row after row; 0 is transparent
 };
 
-// The printer on a transparent ground, size x size pixels (16 to 256). Small
+// The printer on a transparent ground, size x size pixels (16 to 512). Small
 // sizes leave out the details that would not show.
 IconPixels PrinterIcon(int size);
 

@@ -13,9 +13,11 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/PrinterChoice.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
 #include "platform/Png.h"
+#include "platform/QuotedName.h"
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
@@ -67,14 +69,74 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
   }
 }
 
-// The printer the command line names: its CUPS queue, else `target`;
-// waiting with `waiter` (null: without serving a window).
-platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line, const std::string &target,
-                                       int standard_output, platform::PrinterWaiter *waiter) {
+// The printer GO sends to: its CUPS queue, else its target; waiting with
+// `waiter` (null: without serving a window).
+platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line,
+                                       const dmpsetup::PrinterChoice &choice, int standard_output,
+                                       platform::PrinterWaiter *waiter) {
   const platform::posix::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
                                                           standard_output};
-  if (!command_line.queue.empty()) return platform::posix::PrinterTarget::Queue(command_line.queue, settings);
-  return platform::posix::PrinterTarget(target, settings);
+  if (!choice.queue.empty()) return platform::posix::PrinterTarget::Queue(choice.queue, settings);
+  return platform::posix::PrinterTarget(choice.printer, settings);
+}
+
+std::filesystem::path UserSettingFile() {
+  return dmpsetup::UserSettingFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+// Where the order of the choice looks on this machine. DMPSETUP_DEVICE_ROOT
+// stands for "/" where the printer devices are looked for.
+dmpsetup::PrinterSources PrinterSourcesHere() {
+  dmpsetup::PrinterSources sources;
+  sources.environment_value = std::getenv("DMPSETUP_PRINTER");
+  sources.saved = [] {
+    return dmpsetup::ReadSavedPrinter(
+        dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
+        std::cerr);
+  };
+  sources.devices = [] {
+    const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
+    return platform::posix::FindPrinterDevices(root && *root ? root : "/");
+  };
+  sources.queues = platform::posix::ListCupsQueues;
+  return sources;
+}
+
+int ListPrinters(const dmpsetup::CommandLine &command_line) {
+  dmpsetup::PrinterSources sources = PrinterSourcesHere();
+  const std::vector<platform::posix::PrinterCandidate> devices = sources.devices();
+  const platform::posix::CupsQueues cups = sources.queues();
+  sources.devices = [&] { return devices; };
+  sources.queues = [&] { return cups; };
+  std::cout << dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
+  return 0;
+}
+
+// --save-printer: saves or forgets, then tells where GO now sends.
+int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
+  const std::string value = dmpsetup::AsSetting(*command_line.save_printer);
+  if (const std::string problem = dmpsetup::SettingValueProblem(value); !value.empty() && !problem.empty())
+    throw dmpsetup::UsageError("--save-printer " + platform::Quoted(value) + ": " + problem);
+  const std::filesystem::path file = UserSettingFile();
+  try {
+    dmpsetup::SavePrinter(file, value);
+  } catch (const dmpsetup::SettingError &error) {
+    throw Refusal{error.what(), kStatusError};
+  }
+  if (value.empty())
+    std::cout << "The saved printer is forgotten: " << platform::Quoted(file.string()) << " is removed.\n";
+  else
+    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << platform::Quoted(file.string())
+              << ".\n";
+  const dmpsetup::PrinterChoice now = dmpsetup::ChoosePrinter({}, PrinterSourcesHere());
+  std::cout << "GO sends to " << now.Shown() << ": " << now.reason << "\n";
+  return 0;
+}
+
+// How the window's title names where GO sends.
+std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
+  if (!choice.queue.empty()) return "CUPS queue " + choice.queue;
+  return choice.printer == "-" ? "standard output" : choice.printer;
 }
 
 // Runs the program on a machine and returns its exit status.
@@ -132,11 +194,13 @@ int Main(int argc, char **argv) {
     std::cout << dmpsetup::VersionText(DMPSETUP_VERSION);
     return 0;
   }
-  const std::string target = dmpsetup::PrinterTargetFor(command_line, std::getenv("DMPSETUP_PRINTER"));
+  if (command_line.list_printers) return ListPrinters(command_line);
+  if (command_line.save_printer) return SavePrinterSetting(command_line);
+  const dmpsetup::PrinterChoice choice = dmpsetup::ChoosePrinter(command_line, PrinterSourcesHere());
   int standard_output = STDOUT_FILENO;
-  if (command_line.queue.empty() && target == "-") standard_output = SetStandardOutputAside();
+  if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {
-    platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, nullptr);
+    platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
     return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
                                                                                               : kStatusError;
   }
@@ -146,12 +210,12 @@ int Main(int argc, char **argv) {
     platform::sdl::Options options;
     options.scale = command_line.scale;
     options.fullscreen = command_line.fullscreen;
-    options.title = "Your friend the TANDY DMP 440 - dmpsetup";
+    options.title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
     dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
     options.icon_size = icon.size;
     options.icon = std::move(icon.argb);
     platform::sdl::Machine machine(std::move(options));
-    platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, &machine);
+    platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
     const int status = Run(machine, printer, command_line, drives);
     if (!machine.DisplayFailure().empty())
       std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
@@ -168,7 +232,7 @@ int Main(int argc, char **argv) {
     options.sound_log = &sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  platform::posix::PrinterTarget printer = Printer(command_line, target, standard_output, nullptr);
+  platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
   return Run(machine, printer, command_line, drives);
 }
 

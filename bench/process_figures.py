@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
-same run: start-up headless and under SDL, CPU while the dialog waits, a key
-press to its changed frame on the screen, and peak memory; and Debian's DOS
-emulator at its prompt as a peer, where it is installed.
+same run: start-up headless and under SDL, `--list-printers` with 20 queues on
+a private CUPS server, the start with a saved printer setting, CPU while the
+dialog waits, a key press to its changed frame on the screen, and peak memory;
+CPU while the dialog waits under real window managers (openbox, mutter); and
+Debian's DOS emulator at its prompt as a peer, where it is installed.
 
 SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
 1280 x 960 at scale 2, the default on such a screen). Frames are observed
@@ -33,11 +35,15 @@ WINDOW = (640 * SCALE, 480 * SCALE)
 SCREEN = (1280, 1024)
 STARTS = 9  # runs of each start-up figure; the median is taken
 IDLE_SECONDS = 10
+WINDOW_MANAGERS = ("openbox", "mutter")  # the desktops the dialog waits under too
+MANAGED_IDLE_SECONDS = 5
 KEY_PRESSES = 20
 SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
 PEER_START_SECONDS = 3  # the DOS emulator's start, before its figures are taken
 PEER_IDLE_SECONDS = 5
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+LIST_QUEUES = 20  # raw queues on the private CUPS server that --list-printers lists
+PRINTER_RUNS = 21  # runs of each printer-choice figure, interleaved with their baselines
 
 
 def now_ns():
@@ -79,6 +85,13 @@ class XInput:
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                                ctypes.c_long, ctypes.c_int, ctypes.c_ulong] + [ctypes.c_void_p] * 5
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
@@ -89,6 +102,27 @@ class XInput:
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
+    def window_manager_running(self):
+        """Whether a manager names a check window on the root that names
+        itself, as the desktop conventions have it. Asked on a display no
+        manager has left, so the check window named is never stale."""
+        check = self.x11.XInternAtom(self.dpy, b"_NET_SUPPORTING_WM_CHECK", 0)
+        named = self.window_property(self.x11.XDefaultRootWindow(self.dpy), check)
+        return named != 0 and self.window_property(named, check) == named
+
+    def window_property(self, window, atom):
+        kind, form, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ulong)()
+        xa_window = 33
+        found = 0
+        if self.x11.XGetWindowProperty(self.dpy, window, atom, 0, 1, 0, xa_window, ctypes.byref(kind),
+                                       ctypes.byref(form), ctypes.byref(items), ctypes.byref(after),
+                                       ctypes.byref(data)) == 0 and data:
+            if form.value == 32 and items.value == 1:
+                found = data[0]
+            self.x11.XFree(data)
+        return found
+
     def move(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         self.x11.XFlush(self.dpy)
@@ -97,6 +131,60 @@ class XInput:
         code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
         self.x11.XFlush(self.dpy)
+
+
+class WindowManager:
+    """openbox, or mutter with a session bus of its own, managing a display;
+    nothing where the manager is not installed (installed is then False)."""
+
+    def __init__(self, name, display, scratch):
+        self.name, self.display, self.scratch = name, display, scratch
+        self.installed = shutil.which(name) is not None
+        self.processes = []
+
+    def __enter__(self):
+        if not self.installed:
+            return self
+        env = dict(os.environ, DISPLAY=self.display)
+        command = [self.name, "--sm-disable"]
+        if self.name == "mutter":
+            # Mutter will not manage a display without a session bus; its
+            # settings stay in memory.
+            socket = os.path.join(self.scratch, "bus")
+            self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket],
+                       env)
+            wait_until(lambda: os.path.exists(socket), 10, "dbus-daemon did not start")
+            env.update(DBUS_SESSION_BUS_ADDRESS="unix:path=" + socket, XDG_RUNTIME_DIR=self.scratch,
+                       GSETTINGS_BACKEND="memory")
+            command = ["mutter", "--x11", "--replace", "--sm-disable"]
+        self.start(command, env)
+        x = XInput(self.display)
+        try:
+            wait_until(x.window_manager_running, 20, self.name + " did not take the display")
+        finally:
+            x.close()
+        return self
+
+    def start(self, command, env):
+        self.processes.append(subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def wait_until(ready, seconds, failure):
+    end = time.monotonic() + seconds
+    while not ready():
+        if time.monotonic() > end:
+            raise RuntimeError(failure)
+        time.sleep(0.02)
 
 
 class Run:
@@ -208,6 +296,79 @@ def headless_figures(program, scratch):
     }
 
 
+class PrivateCups:
+    """The tests' private cupsd with raw queues (bench/process/PrivateCups.cpp),
+    stopped when its standard input ends."""
+
+    def __init__(self, helper, queues):
+        self.command = [helper, str(queues)]
+
+    def __enter__(self):
+        self.process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.socket = self.process.stdout.readline().strip()
+        if not self.socket:
+            self.__exit__()
+            raise RuntimeError("the private CUPS server did not start: %s" % self.process.stderr.read())
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+def seconds_of(command, env):
+    run = Run(command, env).wait()
+    return (now_ns() - run.start) / 1e9, run.status
+
+
+def printer_figures(program, build_dir, scratch):
+    """--list-printers with LIST_QUEUES queues on a private CUPS server against
+    --help; the headless start to the waiting dialog with a saved printer
+    setting against the same target given with --printer."""
+    no_devices = os.path.join(scratch, "no-devices")
+    os.makedirs(no_devices, exist_ok=True)
+    listing, helps = [], []
+    with PrivateCups(os.path.join(build_dir, "bench", "private-cups"), LIST_QUEUES) as cups:
+        env = {"CUPS_SERVER": cups.socket, "DMPSETUP_DEVICE_ROOT": no_devices}
+        shown = subprocess.run([program, "--list-printers"], env=dict(os.environ, **env), capture_output=True,
+                               text=True, timeout=10).stdout
+        if shown.count("\nCUPS queue dmp") != LIST_QUEUES:
+            raise RuntimeError("--list-printers did not list the %d queues: %s" % (LIST_QUEUES, shown))
+        for _ in range(PRINTER_RUNS):
+            helps.append(seconds_of([program, "--help"], env)[0])
+            seconds, status = seconds_of([program, "--list-printers"], env)
+            if status != 0:
+                raise RuntimeError("--list-printers ended with status %d" % status)
+            listing.append(seconds)
+
+    script = os.path.join(scratch, "empty.txt")
+    open(script, "w").close()
+    saved_home, empty_home = os.path.join(scratch, "saved-config"), os.path.join(scratch, "empty-config")
+    os.makedirs(os.path.join(saved_home, "dmpsetup"), exist_ok=True)
+    os.makedirs(empty_home, exist_ok=True)
+    with open(os.path.join(saved_home, "dmpsetup", "dmpsetup.conf"), "w") as out:
+        out.write("# where GO sends\nprinter = %s\n" % os.devnull)
+    no_system = {"XDG_CONFIG_DIRS": os.path.join(scratch, "no-system-config")}
+    saved, given = [], []
+    for _ in range(PRINTER_RUNS):
+        for times, extra, home in ((saved, [], saved_home), (given, ["--printer", os.devnull], empty_home)):
+            seconds, status = seconds_of([program, "--headless", "--script", script] + extra,
+                                         dict(no_system, XDG_CONFIG_HOME=home))
+            if status != 3:
+                raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % status)
+            times.append(seconds)
+    return {
+        "list_printers_s": statistics.median(listing), "list_help_s": statistics.median(helps),
+        "list_queues": LIST_QUEUES, "saved_start_s": statistics.median(saved),
+        "given_start_s": statistics.median(given),
+    }
+
+
 def sdl_start_figures(program, bare, present_log, display):
     """Time to the first frame and CPU to waiting, of the dialog and the bare
     surface window."""
@@ -232,29 +393,34 @@ def sdl_start_figures(program, bare, present_log, display):
             "sdl_start_cpu_s": statistics.median(dialog_cpu), "bare_start_cpu_s": statistics.median(plain_cpu)}
 
 
+def idle_figures(run, seconds, prefix="idle"):
+    """CPU, frames and wake-ups of a settled run over `seconds`."""
+    frames = run.settled()
+    switches, cpu_ns = run.wakeups(), run.cpu_ns()
+    ticks, t0 = run.cpu_ticks(), time.monotonic()
+    time.sleep(seconds)
+    ticks, seconds = run.cpu_ticks() - ticks, time.monotonic() - t0
+    cpu_ns, switches = run.cpu_ns() - cpu_ns, run.wakeups() - switches
+    idle_frames = run.presents()[len(frames):]
+    return {
+        # /proc/PID/stat counts whole clock ticks (10 ms); schedstat the
+        # nanoseconds, for a figure below one tick in the whole run.
+        prefix + "_cpu_percent": 100.0 * ticks / CLOCK_TICKS / seconds,
+        prefix + "_cpu_percent_fine": 100.0 * cpu_ns / 1e9 / seconds,
+        prefix + "_seconds": seconds,
+        prefix + "_presents": len(idle_frames),
+        prefix + "_uploads": sum(u for _, u, _ in idle_frames),
+        prefix + "_wakeups_per_s": switches / seconds,
+    }
+
+
 def sdl_waiting_figures(program, present_log, display):
     """Idle CPU and frames, then key presses to their frames, in one run."""
     env = {"DISPLAY": display}
     x = XInput(display)
     x.move(0, 0)
     run = Run([program, "--scale", str(SCALE), "--printer", os.devnull], env, present_log)
-    frames = run.settled()
-    switches, cpu_ns = run.wakeups(), run.cpu_ns()
-    ticks, t0 = run.cpu_ticks(), time.monotonic()
-    time.sleep(IDLE_SECONDS)
-    ticks, seconds = run.cpu_ticks() - ticks, time.monotonic() - t0
-    cpu_ns, switches = run.cpu_ns() - cpu_ns, run.wakeups() - switches
-    idle_frames = run.presents()[len(frames):]
-    figures = {
-        # /proc/PID/stat counts whole clock ticks (10 ms); schedstat the
-        # nanoseconds, for a figure below one tick in the whole run.
-        "idle_cpu_percent": 100.0 * ticks / CLOCK_TICKS / seconds,
-        "idle_cpu_percent_fine": 100.0 * cpu_ns / 1e9 / seconds,
-        "idle_seconds": seconds,
-        "idle_presents": len(idle_frames),
-        "idle_uploads": sum(u for _, u, _ in idle_frames),
-        "idle_wakeups_per_s": switches / seconds,
-    }
+    figures = idle_figures(run, IDLE_SECONDS)
 
     # Keys go to the window under the pointer: put it over the desk-top at
     # screen pixel (20, 20), then let that frame settle.
@@ -284,6 +450,23 @@ def sdl_waiting_figures(program, present_log, display):
         "key_presses": len(latencies),
         "key_presses_unchanged": unchanged,
     })
+    return figures
+
+
+def managed_figures(program, present_log, scratch):
+    """The waiting dialog's idle CPU under each real window manager, on a
+    display of its own; a manager not installed gives no figures."""
+    figures = {}
+    for name in WINDOW_MANAGERS:
+        with Xvfb() as xvfb, WindowManager(name, xvfb.display, scratch) as manager:
+            figures[name + "_installed"] = manager.installed
+            if manager.installed:
+                x = XInput(xvfb.display)
+                x.move(0, 0)
+                x.close()
+                run = Run([program, "--printer", os.devnull], {"DISPLAY": xvfb.display}, present_log)
+                figures.update(idle_figures(run, MANAGED_IDLE_SECONDS, name + "_idle"))
+                run.wait(stop=True)
     return figures
 
 
@@ -343,11 +526,13 @@ def measure(build_dir):
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
+        figures.update(printer_figures(program, build_dir, scratch))
         with Xvfb() as xvfb:
             figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
             figures.update(sdl_waiting_figures(program, present_log, xvfb.display))
             figures.update(sdl_memory_figures(program, bare, xvfb.display))
             figures.update(peer_figures(xvfb.display, scratch))
+        figures.update(managed_figures(program, present_log, scratch))
     return figures
 
 

@@ -3,7 +3,7 @@
 the table of every figure against its baseline and target; with --web, the
 browser page's figures as well.
 
-    table.py BENCH_BUILD_DIR [--kernel-only] [--web WEB_BUILD_DIR] [--markdown FILE]
+    table.py BENCH_BUILD_DIR [--kernel-only] [--web SITE_DIR] [--markdown FILE]
 """
 
 import argparse
@@ -120,6 +120,15 @@ def process_rows(table, p):
     table.add("start to the dialog drawn and waiting, headless", "the same binary with `--help`",
               "under 20 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
                   extra * 1e3, p["headless_start_s"] * 1e3, p["help_s"] * 1e3), extra < 0.020)
+    extra = p["list_printers_s"] - p["list_help_s"]
+    table.add("`--list-printers` with %d raw queues on a private CUPS server" % p["list_queues"],
+              "the same binary with `--help`", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
+                  extra * 1e3, p["list_printers_s"] * 1e3, p["list_help_s"] * 1e3), extra <= 0.050)
+    extra = p["saved_start_s"] - p["given_start_s"]
+    table.add("start to the dialog waiting, headless, GO's target from the saved setting",
+              "the same target given with `--printer`, no setting file", "under 2 ms more",
+              "%.2f ms more (%.2f ms against %.2f ms)" % (extra * 1e3, p["saved_start_s"] * 1e3,
+                                                         p["given_start_s"] * 1e3), extra < 0.002)
     extra = p["sdl_start_s"] - p["bare_start_s"]
     table.add("start to the dialog's first presented frame, SDL under Xvfb",
               "a bare SDL window whose surface is shown once", "under 50 ms more",
@@ -130,11 +139,13 @@ def process_rows(table, p):
               "the same bare surface window, to its first frame", "at most 60 ms more",
               "%.1f ms more (%.1f ms against %.1f ms, schedstat)" % (
                   extra * 1e3, p["sdl_start_cpu_s"] * 1e3, p["bare_start_cpu_s"] * 1e3), extra <= 0.060)
-    table.add("CPU while the dialog waits, SDL under Xvfb, %d s" % round(p["idle_seconds"]), "one core",
-              "under 1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
-              "%.1f wake-ups a second)" % (p["idle_cpu_percent"], p["idle_cpu_percent_fine"], p["idle_presents"],
-                                           p["idle_uploads"], p["idle_wakeups_per_s"]),
-              p["idle_cpu_percent"] < 1.0 and p["idle_cpu_percent_fine"] < 1.0)
+    idle_row(table, p, "idle", "SDL under Xvfb")
+    for name in process_figures.WINDOW_MANAGERS:
+        what = "SDL under %s on Xvfb" % name
+        if p[name + "_installed"]:
+            idle_row(table, p, name + "_idle", what)
+        else:
+            table.add("CPU while the dialog waits, " + what, "one core", "under 0.1%", "not installed", None)
     table.add("a key press to the changed frame presented", "one 60 Hz frame (16.7 ms)", "within one frame",
               "median %.1f ms, at most %.1f ms over %d presses" % (
                   p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
@@ -157,6 +168,15 @@ def process_rows(table, p):
                       p["peer_idle_cpu_percent"], p["idle_cpu_percent_fine"], p["peer_peak_kb"] / 1024,
                       p["sdl_peak_kb"] / 1024), None)
 
+def idle_row(table, p, prefix, where):
+    table.add("CPU while the dialog waits, %s, %d s" % (where, round(p[prefix + "_seconds"])), "one core",
+              "under 0.1%", "%.2f%% from /proc/PID/stat, %.3f%% from schedstat (%d frames presented, %d uploads, "
+              "%.1f wake-ups a second)" % (p[prefix + "_cpu_percent"], p[prefix + "_cpu_percent_fine"],
+                                           p[prefix + "_presents"], p[prefix + "_uploads"],
+                                           p[prefix + "_wakeups_per_s"]),
+              p[prefix + "_cpu_percent_fine"] < 0.1)
+
+
 def web_rows(table, w):
     table.add("the page's start to the dialog drawn, headless Chromium from a local server",
               "the native headless program's start to the dialog waiting", "under 1 s",
@@ -173,7 +193,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--kernel-only", action="store_true", help="leave out the process figures")
-    parser.add_argument("--web", help="a web build (build-web) whose page is measured too")
+    parser.add_argument("--web", help="the page's site folder (build-web/site) whose page is measured too")
     parser.add_argument("--markdown", help="also write the table to this file")
     args = parser.parse_args()
     table = Table()

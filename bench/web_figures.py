@@ -3,14 +3,15 @@
 headless program's in the same run: the start of the page to the dialog
 drawn, and a key press to the changed canvas.
 
-The page is served from the loopback address with the browser's cache off,
-so every load fetches, compiles and starts it anew. A script the benchmark
+The page is served from the loopback address with the browser's cache off
+and past its service worker, so every load fetches, compiles and starts it
+anew. A script the benchmark
 puts into the page before it loads (chromium.CANVAS_RECORDER) notes the time
 of every canvas update and of every keydown event on the page's clock; keys are
 typed through the DevTools protocol, so they travel the browser's own input
 path to the page, its event queue, the kernel and the canvas.
 
-    web_figures.py WEB_BUILD_DIR BENCH_BUILD_DIR [--json FILE]
+    web_figures.py SITE_DIR BENCH_BUILD_DIR [--json FILE]
 """
 
 import argparse
@@ -46,10 +47,11 @@ def settled(tab):
     raise RuntimeError("the page never settled")
 
 
-def page_figures(web_build):
+def page_figures(site):
     starts, keys = [], []
-    with chromium.PageServer(web_build) as server, chromium.Chromium() as browser:
+    with chromium.PageServer(site) as server, chromium.Chromium() as browser:
         tab = browser.new_tab()
+        tab.call("Network.setBypassServiceWorker", bypass=True)
         tab.before_load(chromium.CANVAS_RECORDER)
         for _ in range(STARTS):
             tab.load(server.url())
@@ -82,21 +84,21 @@ def native_figures(program):
     return figures
 
 
-def measure(web_build, bench_build):
+def measure(site, bench_build):
     if not chromium.chromium_path():
         raise RuntimeError("no chromium")
     figures = native_figures(os.path.join(bench_build, "app", "dmpsetup"))
-    figures.update(page_figures(web_build))
+    figures.update(page_figures(site))
     return figures
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("web_build")
+    parser.add_argument("site")
     parser.add_argument("bench_build")
     parser.add_argument("--json", help="write the figures to this file")
     args = parser.parse_args()
-    process_figures.report(measure(args.web_build, args.bench_build), args.json)
+    process_figures.report(measure(args.site, args.bench_build), args.json)
 
 
 if __name__ == "__main__":

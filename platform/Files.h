@@ -46,11 +46,17 @@ class FileSystem {
   virtual int CreateNew(std::string_view name) = 0;
   // Makes a directory with a name of its own inside the DOS directory
   // `parent`, which only the user may enter: its DOS name, ending in a
-  // backslash, or empty when none could be made.
+  // backslash, or empty when none could be made. Files named by that name
+  // and a file name are opened, created and deleted inside the directory
+  // that was made, even when another has since been put under its name.
   virtual std::string MakePrivateDirectory(std::string_view parent) = 0;
   // Removes a directory that MakePrivateDirectory made, with the files left
   // in it: 0 or a DosError.
   virtual int RemovePrivateDirectory(std::string_view name) = 0;
+  // True when a user other than the program's and the administrator may
+  // rename or remove entries of the DOS directory, so that what is made
+  // there could be moved aside and replaced.
+  virtual bool OthersMayRenameIn(std::string_view directory) = 0;
   // Bytes read (0 at the end of the file) or minus a DosError.
   virtual long Read(int handle, std::span<uint8_t> buffer) = 0;
   // Bytes written or minus a DosError.

@@ -5,27 +5,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 namespace platform {
 
 // Copies bytes between blocks of memory (overlapping ones too). Distinct
-// blocks go in pieces of 64 bytes, which the compiler moves with vector
-// registers: a long copy through the library or a string-move instruction
-// runs many times slower on some machines when the destination lies just
-// above the source modulo 4 KB, as a saved piece and the staging area may.
-inline void CopyBytes(uint8_t* destination, const uint8_t* source, long length) {
-  if (length <= 0) return;
-  const auto bytes = static_cast<std::size_t>(length);
-  if (destination < source + bytes && source < destination + bytes) {
-    std::memmove(destination, source, bytes);
-    return;
-  }
-  constexpr std::size_t kPiece = 64;
-  std::size_t done = 0;
-  for (; done + kPiece <= bytes; done += kPiece) std::memcpy(destination + done, source + done, kPiece);
-  std::memcpy(destination + done, source + done, bytes - done);
-}
+// blocks go in pieces of 64 bytes, which the compiler moves with the widest
+// vector registers the processor has: a long copy through the library or a
+// string-move instruction runs many times slower on some machines when the
+// destination lies just above the source modulo 4 KB, as a saved piece and
+// the staging area may.
+void CopyBytes(uint8_t* destination, const uint8_t* source, long length);
+
+// Copies `rows` rows of `count` bytes, row r from source + r * source_stride
+// to destination + r * destination_stride, one row after the other; rows
+// that overlap are moved the safe way.
+void CopyRows(uint8_t* destination, long destination_stride, const uint8_t* source, long source_stride,
+              long count, long rows);
 
 constexpr long kEmsPageBytes = 16384;
 

@@ -161,8 +161,14 @@ class PrinterWaiter {
   // sign that the program waits for the printer); waited_ms: since the
   // write began. False when the user asked to quit: the printer gives up.
   virtual bool ServeWhilePrinting(int waited_ms) = 0;
+  // What the printer reports while it is waited for ("media-empty", "off
+  // line"); empty when it reports nothing.
+  virtual void PrinterReports(std::string_view) {}
   // The wait is over.
   virtual void PrintingDone() = 0;
+  // The bytes did not arrive: the reason the user reads on standard error,
+  // shortly ("error 68: cannot open /dev/lp0: ..."), for a window to show.
+  virtual void PrintingFailed(std::string_view) {}
 };
 
 class Environment {

@@ -166,4 +166,8 @@ int16_t RemovePrivateDirectory(Kernel& k, std::string_view name) {
   return Files(k).RemovePrivateDirectory(name) == 0 ? 0 : -1;
 }
 
+bool OthersMayRenameIn(Kernel& k, std::string_view directory) {
+  return Files(k).OthersMayRenameIn(directory);
+}
+
 }  // namespace vexo

@@ -201,6 +201,8 @@ std::string EnvironmentValue(Kernel& k, std::string_view name);
 std::string MakePrivateDirectory(Kernel& k, std::string_view parent);
 // Removes such a directory with the files left in it: 0, or -1.
 int16_t RemovePrivateDirectory(Kernel& k, std::string_view name);
+// Whether others may rename or remove entries of the directory.
+bool OthersMayRenameIn(Kernel& k, std::string_view directory);
 
 // ---------------------------------------------------------------------------
 // Configuration and kernel start-up

@@ -61,7 +61,9 @@ bool TryConventional(Kernel& k, StoreLevel& level, long plane_size) {
 }
 
 // RAMDISK, TEMP, TMP, then the current directory of the current drive: the
-// first whose drive has room for the area's files.
+// first whose drive has room for the area's files. A directory where others
+// may rename entries counts as one without room: what is made there could be
+// moved aside and replaced while the window is open.
 bool TryFiles(Kernel& k, StoreLevel& level, long plane_size) {
   const std::string drive = CurrentDrive(k);
   const std::array<std::string, 4> candidates = {EnvironmentValue(k, "RAMDISK"), EnvironmentValue(k, "TEMP"),
@@ -71,6 +73,7 @@ bool TryFiles(Kernel& k, StoreLevel& level, long plane_size) {
     if (directory.back() != '\\') directory += '\\';
     if (directory.size() < 2 || directory[1] != ':') directory = drive + ":" + directory;
     if (DiskFreeBytes(k, directory.substr(0, 1)) < 4 * plane_size + kDiskReserve) continue;
+    if (OthersMayRenameIn(k, directory)) continue;
     // The level's files go into a directory of its own there, so that no
     // other program sharing the directory can meet, plant or remove them.
     level.directory = MakePrivateDirectory(k, directory);

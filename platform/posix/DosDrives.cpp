@@ -26,10 +26,6 @@ namespace {
 // DOS hands out the lowest free handle from 5 on; a process table holds 255.
 constexpr int kFirstHandle = 5;
 constexpr int kLastHandle = 254;
-// Private directories: a fixed start, then six characters mkdtemp chooses.
-constexpr char kPrivateDirectoryPattern[] =
-    "~VX"
-    "XXXXXX";
 
 int DosErrorOf(int error_number) {
   switch (error_number) {
@@ -208,7 +204,15 @@ int DosDrives::NewHandle(int descriptor) {
   return -kDosTooManyOpenFiles;
 }
 
+int DosDrives::OpenInPrivateDirectory(int directory, const std::string& file, int flags) {
+  const int descriptor = OpenInDirectory(directory, file, flags);
+  return descriptor < 0 ? -DosErrorOf(-descriptor) : NewHandle(descriptor);
+}
+
 int DosDrives::Open(std::string_view name) {
+  std::string file;
+  if (const int directory = private_.Holding(name, file); directory >= 0)
+    return OpenInPrivateDirectory(directory, file, O_RDONLY);
   Location where;
   if (const int error = Locate(name, where)) return -error;
   if (where.last.empty()) return -kDosAccessDenied;
@@ -218,6 +222,9 @@ int DosDrives::Open(std::string_view name) {
 }
 
 int DosDrives::Create(std::string_view name) {
+  std::string file;
+  if (const int directory = private_.Holding(name, file); directory >= 0)
+    return OpenInPrivateDirectory(directory, file, O_WRONLY | O_CREAT | O_TRUNC);
   Location where;
   if (const int error = Locate(name, where)) return -error;
   if (where.last.empty() || HasWildcards(where.last)) return -kDosPathNotFound;
@@ -229,6 +236,9 @@ int DosDrives::Create(std::string_view name) {
 }
 
 int DosDrives::CreateNew(std::string_view name) {
+  std::string file;
+  if (const int directory = private_.Holding(name, file); directory >= 0)
+    return OpenInPrivateDirectory(directory, file, O_WRONLY | O_CREAT | O_EXCL);
   Location where;
   if (const int error = Locate(name, where)) return -error;
   if (where.last.empty() || HasWildcards(where.last)) return -kDosPathNotFound;
@@ -240,29 +250,18 @@ int DosDrives::CreateNew(std::string_view name) {
 
 std::string DosDrives::MakePrivateDirectory(std::string_view parent) {
   Location where;
-  if (Locate(parent, where) != 0) return {};
-  const std::string& host = where.host;
-  if (!IsDirectory(host)) return {};
-  // mkdtemp makes the name unique and the directory the user's alone (0700).
-  std::string made = Join(host, kPrivateDirectoryPattern);
-  if (!mkdtemp(made.data())) return {};
-  std::string dos(parent);
-  if (!dos.empty() && dos.back() != '\\' && dos.back() != '/' && dos.back() != ':') dos += '\\';
-  return dos + made.substr(made.size() - std::strlen(kPrivateDirectoryPattern)) + '\\';
+  if (Locate(parent, where) != 0 || !IsDirectory(where.host)) return {};
+  return private_.Make(where.host, parent);
 }
 
 int DosDrives::RemovePrivateDirectory(std::string_view name) {
+  const int error = private_.Remove(name);
+  return error == 0 ? 0 : error == ENOENT ? kDosPathNotFound : DosErrorOf(error);
+}
+
+bool DosDrives::OthersMayRenameIn(std::string_view directory) {
   Location where;
-  if (const int error = Locate(name, where)) return error;
-  const std::string& host = where.host;
-  struct stat info;
-  if (lstat(host.c_str(), &info) != 0) return DosErrorOf(errno);
-  if (!S_ISDIR(info.st_mode)) return kDosPathNotFound;
-  if (rmdir(host.c_str()) == 0) return 0;
-  if (errno != ENOTEMPTY && errno != EEXIST) return DosErrorOf(errno);
-  // Nobody else can enter the directory: whatever is in it is the program's.
-  for (const std::string& entry : Entries(host)) unlink(Join(host, entry).c_str());
-  return rmdir(host.c_str()) == 0 ? 0 : DosErrorOf(errno);
+  return Locate(directory, where) == 0 && platform::posix::OthersMayRenameIn(where.host);
 }
 
 long DosDrives::Read(int handle, std::span<uint8_t> buffer) {
@@ -314,6 +313,9 @@ int DosDrives::Close(int handle) {
 }
 
 int DosDrives::Delete(std::string_view name) {
+  std::string file;
+  if (const int directory = private_.Holding(name, file); directory >= 0)
+    return unlinkat(directory, file.c_str(), 0) == 0 ? 0 : DosErrorOf(errno);
   Location where;
   if (const int error = Locate(name, where)) return error;
   if (where.last.empty()) return kDosAccessDenied;

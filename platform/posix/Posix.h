@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/posix/PrivateDirectories.h"
 
 namespace platform::posix {
 
@@ -27,6 +28,7 @@ class DosDrives final : public FileSystem {
   int CreateNew(std::string_view name) override;
   std::string MakePrivateDirectory(std::string_view parent) override;
   int RemovePrivateDirectory(std::string_view name) override;
+  bool OthersMayRenameIn(std::string_view directory) override;
   long Read(int handle, std::span<uint8_t> buffer) override;
   long Write(int handle, std::span<const uint8_t> bytes) override;
   long Seek(int handle, long offset, int whence) override;
@@ -60,10 +62,13 @@ class DosDrives final : public FileSystem {
   // 0, or the DosError that stops the name short of its last component.
   int Locate(std::string_view name, Location& where) const;
   int NewHandle(int descriptor);
+  // A handle for `file` opened inside a private directory, or minus a DosError.
+  int OpenInPrivateDirectory(int directory, const std::string& file, int flags);
 
   std::map<char, Drive> drives_;
   char current_;
   std::map<int, int> handles_;  // DOS handle to host descriptor
+  PrivateDirectories private_;
 };
 
 class ProcessEnvironment final : public Environment {
@@ -73,7 +78,8 @@ class ProcessEnvironment final : public Environment {
 
 // Where the printer bytes go: a device or file path (appended to), "-" (a
 // descriptor, standard output by default), "|COMMAND" run through
-// /bin/sh -c, or a CUPS queue (lp -d NAME -o raw, run without a shell).
+// /bin/sh -c, or a CUPS queue (a raw job through libcups, followed until it
+// is completed, and cancelled when it is given up on).
 // Opened for each Write, which never waits past its deadline: devices and
 // FIFOs are opened and written without blocking, a command gets its bytes
 // through a pipe written the same way and is waited for with the same

@@ -13,6 +13,8 @@ namespace {
 // How often a waiting printer lets the machine serve its window: well
 // within a frame of a repaint request or a click on the close button.
 constexpr int kServeEveryMs = 20;
+// How often a printer port that holds the bytes is asked what is wrong.
+constexpr int kLookAtPortMs = 200;
 
 }  // namespace
 
@@ -26,6 +28,17 @@ PrinterDeadline::~PrinterDeadline() {
 int PrinterDeadline::ElapsedMs() const {
   const auto elapsed = std::chrono::steady_clock::now() - start_;
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+int PrinterDeadline::LeftMs() const {
+  if (timeout_ms_ <= 0) return -1;
+  return std::max(0, timeout_ms_ - ElapsedMs());
+}
+
+void PrinterDeadline::Report(const std::string& what) {
+  if (what == reported_) return;
+  reported_ = what;
+  if (waiter_) waiter_->PrinterReports(what);
 }
 
 PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most_ms) {
@@ -55,8 +68,8 @@ PrinterDeadline::Outcome PrinterDeadline::Wait(std::span<pollfd> waits, int most
   }
 }
 
-WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
-                                int ended) {
+WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline, int ended,
+                                bool port) {
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     const ssize_t written = write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);
@@ -70,8 +83,9 @@ WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterD
       outcome.error = errno;
       return outcome;
     }
+    if (port) deadline.Report(PortProblem(fd));
     pollfd waits[2] = {{fd, POLLOUT, 0}, {ended, POLLIN, 0}};
-    switch (deadline.Wait(std::span(waits, ended >= 0 ? 2 : 1))) {
+    switch (deadline.Wait(std::span(waits, ended >= 0 ? 2 : 1), port ? kLookAtPortMs : -1)) {
       case PrinterDeadline::Outcome::kTimedOut:
         outcome.kind = WriteOutcome::Kind::kTimedOut;
         return outcome;

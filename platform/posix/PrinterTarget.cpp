@@ -1,6 +1,6 @@
 // Printer targets: a device or file path, opened for appending, standard
-// output, or a command (through /bin/sh -c, or lp for a CUPS queue) that
-// gets the bytes on its standard input. Every failure on the way (open,
+// output, a command (through /bin/sh -c) that gets the bytes on its
+// standard input, or a CUPS queue (PrinterQueue.cpp). Every failure on the way (open,
 // write, close, the command, the deadline) comes back as the run-time error
 // number the user reads in the report, and is told on standard error.
 #include <fcntl.h>
@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <utility>
 
 #include "platform/posix/Posix.h"
+#include "platform/posix/PrinterQueue.h"
 #include "platform/posix/PrinterWait.h"
 
 namespace platform::posix {
@@ -57,57 +57,6 @@ int FailureOf(int error, bool device) {
     default:
       return Failure::kDeviceFault;
   }
-}
-
-std::string_view Meaning(int failure) {
-  switch (failure) {
-    case Failure::kDeviceTimeout:
-      return "device timeout";
-    case Failure::kOutOfPaper:
-      return "out of paper";
-    case Failure::kDeviceIoError:
-      return "device I/O error";
-    case Failure::kDeviceUnavailable:
-      return "device unavailable";
-    case Failure::kPermissionDenied:
-      return "permission denied";
-    default:
-      return "device fault";
-  }
-}
-
-// How one attempt ended: the failure (0 for none) and, for a failure or
-// when the user gave up, the line that tells why.
-struct Attempt {
-  int failure = 0;
-  std::string message;
-  bool abandoned = false;
-};
-
-// "(error N, meaning; hint)" closes the line of a failure.
-Attempt Failed(int failure, const std::string& what, std::string_view hint = {}) {
-  std::string line = what + " (error " + std::to_string(failure) + ", " + std::string(Meaning(failure));
-  if (!hint.empty()) line += "; " + std::string(hint);
-  return {failure, line + ")"};
-}
-
-std::string Seconds(int milliseconds) {
-  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
-  return std::to_string(milliseconds) + " ms";
-}
-
-// `what` ends with the time it was given ("... within 10 s").
-Attempt TimedOut(const std::string& what, bool device = false) {
-  return Failed(Failure::kDeviceTimeout, what,
-                std::string(device ? "is the printer on line, with paper? " : "") +
-                    "--printer-timeout SECONDS waits longer, 0 without end");
-}
-
-Attempt Abandoned(const std::string& target, std::string_view ended) {
-  return {0,
-          "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
-              std::string(ended),
-          true};
 }
 
 // Where the hint helps: the usual reasons a printer device is missing or
@@ -193,19 +142,21 @@ bool ReportsOutOfPaper(int fd) {
   return ioctl(fd, LPGETSTATUS, &status) == 0 && (status & LP_POUTPA) != 0;
 }
 
-// The end of a write to a descriptor, as the user reads it.
+// The end of a write to a descriptor, as the user reads it; `problem` is
+// what the printer port reported when the write did not go through.
 Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t size, bool device,
-              const PrinterDeadline& deadline) {
+              const PrinterDeadline& deadline, const std::string& problem = {}) {
+  const std::string reported = problem.empty() ? "" : "; the printer reports: " + problem;
   switch (outcome.kind) {
     case WriteOutcome::Kind::kWritten:
     case WriteOutcome::Kind::kReaderEnded:
       return {};
     case WriteOutcome::Kind::kFailed:
       return Failed(FailureOf(outcome.error, device),
-                    "cannot write to " + target + ": " + std::strerror(outcome.error));
+                    "cannot write to " + target + ": " + std::strerror(outcome.error) + reported);
     case WriteOutcome::Kind::kTimedOut:
       return TimedOut(target + " took " + std::to_string(outcome.written) + " of " + std::to_string(size) +
-                          " bytes within " + Seconds(deadline.TimeoutMs()),
+                          " bytes within " + Seconds(deadline.TimeoutMs()) + reported,
                       device);
     case WriteOutcome::Kind::kAbandoned:
       break;
@@ -253,7 +204,11 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
   if (device && ReportsOutOfPaper(fd.get())) {
     attempt = Failed(Failure::kOutOfPaper, "the printer at " + path + " reports that it is out of paper");
   } else {
-    attempt = Judge(WriteUnderDeadline(fd.get(), bytes, deadline), path, bytes.size(), device, deadline);
+    const WriteOutcome outcome = WriteUnderDeadline(fd.get(), bytes, deadline, -1, device);
+    const bool held =
+        outcome.kind == WriteOutcome::Kind::kFailed || outcome.kind == WriteOutcome::Kind::kTimedOut;
+    attempt =
+        Judge(outcome, path, bytes.size(), device, deadline, device && held ? PortProblem(fd.get()) : "");
   }
   // Linux releases the descriptor even when close is interrupted.
   if (fd.Close() != 0 && attempt.failure == 0 && !attempt.abandoned && errno != EINTR)
@@ -269,25 +224,6 @@ Attempt WriteToDescriptor(int fd, std::span<const uint8_t> bytes, PrinterDeadlin
   return Judge(WriteUnderDeadline(fd, bytes, deadline), "standard output", bytes.size(), false, deadline);
 }
 
-// The full path of a program found on the PATH, empty when none is there.
-std::string FindOnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::string_view directories = path && *path ? path : "/usr/bin:/bin";
-  while (!directories.empty()) {
-    const size_t colon = directories.find(':');
-    const std::string_view directory = directories.substr(0, colon);
-    directories = colon == std::string_view::npos ? std::string_view() : directories.substr(colon + 1);
-    // An empty entry is the current directory.
-    std::string candidate(directory.empty() ? "." : directory);
-    candidate += '/';
-    candidate += program;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return {};
-}
-
 // The command must take every byte and exit with status 0: a non-zero exit,
 // an exit before reading everything, or a start that fails is a device
 // fault; a command that has not taken the bytes and ended by the deadline
@@ -296,7 +232,8 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
                        std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   const std::string target = "the printer command '" + shown + "'";
   const auto fault = [&](const std::string& why) {
-    return Attempt{Failure::kDeviceFault, target + " " + why + " (error 25)"};
+    return Attempt{Failure::kDeviceFault, target + " " + why + " (error 25)", false,
+                   "error 25: " + target + " " + why};
   };
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));
@@ -355,15 +292,7 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
   {
     PrinterDeadline deadline(settings_.timeout_ms, settings_.waiter);
     if (!queue_.empty()) {
-      const std::string lp = FindOnPath("lp");
-      if (lp.empty()) {
-        attempt = Failed(Failure::kDeviceUnavailable,
-                         "cannot send to the CUPS queue '" + queue_ + "': lp is not on the PATH",
-                         "the cups-client package brings it");
-      } else {
-        attempt =
-            WriteToCommand({lp, "-d", queue_, "-o", "raw"}, "lp -d " + queue_ + " -o raw", bytes, deadline);
-      }
+      attempt = SendToQueue(queue_, bytes, deadline);
     } else if (target_.starts_with('|')) {
       attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);
     } else if (target_ == "-") {
@@ -373,6 +302,7 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
     }
   }
   if (!attempt.message.empty()) std::cerr << "dmpsetup: " << attempt.message << '\n' << std::flush;
+  if (attempt.failure != 0 && settings_.waiter) settings_.waiter->PrintingFailed(attempt.reason);
   if (attempt.abandoned) throw PrinterAbandoned{};
   return attempt.failure;
 }

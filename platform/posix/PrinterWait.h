@@ -1,6 +1,6 @@
-// What the printer targets share: the deadline of one write and the waits
-// under it, writing a non-blocking descriptor, and a printer command's
-// process.
+// What the printer targets share: how one attempt ended, the deadline of
+// one write and the waits under it, writing a non-blocking descriptor, and
+// a printer command's process.
 #pragma once
 
 #include <poll.h>
@@ -15,6 +15,34 @@
 #include "platform/Platform.h"
 
 namespace platform::posix {
+
+// How one attempt ended: the failure (0 for none) and, for a failure or
+// when the user gave up, the line that tells why; for a failure also the
+// short reason a window shows ("error 68: cannot open /dev/lp0: ...").
+struct Attempt {
+  int failure = 0;
+  std::string message;
+  bool abandoned = false;
+  std::string reason;
+};
+
+// "(error N, meaning; hint)" closes the line of a failure.
+Attempt Failed(int failure, const std::string& what, std::string_view hint = {});
+// "10 s", or "1500 ms" where the time is not whole seconds.
+std::string Seconds(int milliseconds);
+// `what` ends with the time it was given ("... within 10 s"); a device
+// gets the hint about paper and line.
+Attempt TimedOut(const std::string& what, bool device = false);
+// The user gave up on `target`; `ended` tells what was done about it.
+Attempt Abandoned(const std::string& target, std::string_view ended);
+
+// What a printer port's status lines (LPGETSTATUS) say is wrong: "out of
+// paper", "off line", "printer error" (joined with ", "), empty when
+// nothing is.
+std::string PortStatusProblem(int status);
+// The problem the printer port on `fd` reports; empty when it reports none
+// or the device is no printer port.
+std::string PortProblem(int fd);
 
 // The time one write may take. Every wait under it also wakes for a
 // termination signal (and throws Interrupted), and, with a waiter, serves
@@ -32,12 +60,18 @@ class PrinterDeadline {
   // the user gave up (kAbandoned).
   Outcome Wait(std::span<pollfd> waits, int most_ms = -1);
   int TimeoutMs() const { return timeout_ms_; }
+  // Milliseconds left before the deadline; -1 without a deadline.
+  int LeftMs() const;
+  // Tells the waiter what the printer reports while it waits (empty:
+  // nothing); said again only when it changes.
+  void Report(const std::string& what);
 
  private:
   int ElapsedMs() const;
   int timeout_ms_;
   PrinterWaiter* waiter_;
   std::chrono::steady_clock::time_point start_;
+  std::string reported_;
 };
 
 struct WriteOutcome {
@@ -49,9 +83,10 @@ struct WriteOutcome {
 
 // Writes every byte to a non-blocking descriptor, waiting for room under
 // the deadline; `ended` (-1: none) is a descriptor that becomes readable
-// when the reader has gone away (a command's pidfd).
+// when the reader has gone away (a command's pidfd). For a printer port,
+// what it reports while the write waits is told to the deadline's waiter.
 WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterDeadline& deadline,
-                                int ended = -1);
+                                int ended = -1, bool port = false);
 
 // A command that reads the printer bytes on its standard input: argv[0] is
 // the program's path. It runs in a process group of its own, gets SIGTERM

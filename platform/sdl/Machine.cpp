@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Keys.h"
 #include "platform/Signals.h"
+#include "platform/WaitPointer.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -16,7 +18,7 @@ constexpr uint64_t kFrameMs = 16;
 // How long the printer waits before the title says so, and what it adds to
 // the window's own title.
 constexpr int kWaitingTitleAfterMs = 500;
-constexpr const char* kWaitingTitleSuffix = " (waiting for the printer)";
+constexpr const char* kWaitingTitle = " (waiting for the printer";
 
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -46,7 +48,7 @@ uint16_t Machine::ProbeFlags() {
 void Machine::SetMode(int mode) {
   if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, pointer_.view);
+    last_graphics_ = CaptureScreen(frame_, Height(), palette_, ShownPointer());
     window_.Hide();
   }
   mode_ = mode;
@@ -58,7 +60,7 @@ void Machine::SetMode(int mode) {
 }
 
 std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, pointer_.view);
+  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, ShownPointer());
   return last_graphics_;
 }
 
@@ -175,7 +177,7 @@ void Machine::PresentIfDue(bool before_wait) {
     tracker_.Invalidate();
     exposed_ = true;
   }
-  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, pointer_.view, *target);
+  const std::vector<RowSpan> runs = tracker_.Update(frame_, Height(), palette_, ShownPointer(), *target);
   if (runs.empty() && !exposed_) return;
   window_.Present(runs, exposed_);
   exposed_ = false;
@@ -201,21 +203,50 @@ void Machine::WaitForEvent() {
 
 bool Machine::ServeWhilePrinting(int waited_ms) {
   Pump();
-  keys_.Clear();
+  // Esc gives up on the printer as closing the window does; other keys
+  // are not for the program.
+  const Keystroke esc = KeystrokeOf(NamedKey::kEsc);
+  for (Keystroke key; keys_.Take(key);)
+    if (key.character == esc.character && key.scan == esc.scan) quit_ = true;
   pointer_events_.Drop(pointer_);
   if (quit_) return false;
-  if (waited_ms >= kWaitingTitleAfterMs && !waiting_title_) {
-    window_.SetTitle(options_.title + kWaitingTitleSuffix);
-    waiting_title_ = true;
+  if (waited_ms >= kWaitingTitleAfterMs && !waiting_shown_) {
+    waiting_shown_ = true;
+    ShowWaitingTitle();
   }
   PresentIfDue(false);
   return true;
 }
 
+void Machine::PrinterReports(std::string_view what) {
+  printer_report_ = what;
+  if (waiting_shown_) ShowWaitingTitle();
+}
+
+void Machine::ShowWaitingTitle() {
+  window_.SetTitle(options_.title + kWaitingTitle + (printer_report_.empty() ? "" : ": " + printer_report_) +
+                   ")");
+}
+
 void Machine::PrintingDone() {
-  if (!waiting_title_) return;
+  printer_report_.clear();
+  if (!waiting_shown_) return;
   window_.SetTitle(options_.title);
-  waiting_title_ = false;
+  waiting_shown_ = false;
+  // The kernel's pointer comes back.
+  PresentIfDue(true);
+}
+
+void Machine::PrintingFailed(std::string_view reason) {
+  window_.SetTitle(options_.title + " - " + std::string(reason));
+}
+
+PointerView Machine::ShownPointer() const {
+  if (!waiting_shown_) return pointer_.view;
+  PointerView waiting = pointer_.view;
+  waiting.shape = HourglassPointer();
+  waiting.visible = true;
+  return waiting;
 }
 
 }  // namespace platform::sdl

@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,18 @@ struct WindowPlacement {
 // area's left or top edge, on the side where it is too large.
 WindowPlacement PlaceWindow(const SDL_Rect& usable, const WindowFrame& frame, int requested);
 
+// Whether the window, with its frame round it, lies wholly in the usable area.
+bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect& window);
+
+// Where the screen's 640 x 480 area goes in a window of the size the window
+// manager gave: the largest whole scale that fits, centred between black
+// bars. A window smaller than the area shows its middle (left or top < 0).
+struct AreaInWindow {
+  int scale = 1;
+  int left = 0, top = 0;
+};
+AreaInWindow PlaceArea(int width, int height);
+
 // The frame of a shown window, as the window manager reports it through SDL.
 std::optional<WindowFrame> ReportedFrame(SDL_Window* window);
 // The usable area of the display the window is on (or of the first display,
@@ -77,6 +90,26 @@ std::optional<WindowFrame> ReportedFrame(SDL_Window* window);
 SDL_Rect UsableArea(SDL_Window* window);
 // Sets the window's icon from the options; nothing when they hold none.
 void SetIcon(SDL_Window* window, const Options& options);
+
+// The X window manager (false, and nothing to wait for, with other video
+// drivers). HasWindowManager: one that follows the desktop conventions
+// runs. RequestFrame asks it for the frame it will put round the window, so
+// that the frame is known before the window is shown; false where it does
+// not answer such a request. AwaitWindowManager pumps SDL's events and
+// sleeps on the X connection between, until `done` or after `timeout_ms`;
+// it returns whether `done` came true.
+bool HasWindowManager(SDL_Window* window);
+bool RequestFrame(SDL_Window* window);
+bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done);
+// Puts a window not yet shown where its inside is to come: at (x, y) of the
+// screen.
+void MoveBeforeShown(SDL_Window* window, int x, int y);
+// Asks the window manager to put the corner of the window's frame at (x, y)
+// of the screen.
+void MoveFrame(SDL_Window* window, int x, int y);
+// Where the window's inside is on the screen and its size, as the X server
+// has them now (as SDL last heard, with other video drivers).
+SDL_Rect WindowArea(SDL_Window* window);
 
 // ---------------------------------------------------------------------------
 // Key translator: SDL key and text events to PC keystrokes.
@@ -170,6 +203,8 @@ class Window {
 
  private:
   bool Fail();
+  void KeepFrameInside();
+  void MoveTo(int x, int y, const WindowFrame& frame);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's; SDL owns it
@@ -181,7 +216,11 @@ class Window {
   int scale_ = 1;
   int left_ = 0, top_ = 0;  // of the area in the window
   int screen_height_ = 480;
-  // The window's place and size out of full screen.
+  // A window manager runs; the window has been placed with its frame.
+  bool managed_ = false;
+  bool placed_ = false;
+  int windowed_scale_ = 1;  // the scale the window was placed at
+  // Without a window manager: the window's place and size out of full screen.
   SDL_Rect windowed_{};
 };
 
@@ -229,10 +268,14 @@ class Machine final : public Display,
   void Clear() override {}
 
   // While the printer waits: the window is repainted and its close button
-  // heard; after half a second the title says that the program waits.
-  // Input meanwhile is not for the program and is dropped.
+  // and Esc heard; after half a second the title says that the program
+  // waits, and for what the printer reports, and the pointer is an
+  // hourglass. Input meanwhile is not for the program and is dropped. A
+  // failure's reason stays in the title while the report is shown.
   bool ServeWhilePrinting(int waited_ms) override;
+  void PrinterReports(std::string_view what) override;
   void PrintingDone() override;
+  void PrintingFailed(std::string_view reason) override;
 
   // The screen the user saw last: as it was just before the display
   // returned to text mode, or the screen now while a graphics mode is set;
@@ -256,6 +299,9 @@ class Machine final : public Display,
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
+  void ShowWaitingTitle();
+  // The pointer as composed: the kernel's, or the hourglass while waiting.
+  PointerView ShownPointer() const;
 
   Options options_;
   Window window_;
@@ -265,7 +311,8 @@ class Machine final : public Display,
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  bool waiting_title_ = false;  // the title says the printer is waited for
+  bool waiting_shown_ = false;  // the title and pointer say the printer is waited for
+  std::string printer_report_;
   int mode_ = 0;
   FrameBuffer frame_;
   std::array<Rgb6, 16> palette_ = StandardPalette();

@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "platform/sdl/Sdl.h"
+#include "platform/sdl/XErrors.h"
 
 namespace platform::sdl {
 
 namespace {
 
 constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
+// How long the window manager has to tell the frame, and to carry out a move.
+constexpr int kFrameWaitMs = 400, kMoveWaitMs = 200;
 
 bool HasValue(const char* variable) {
   const char* value = std::getenv(variable);
@@ -78,21 +81,33 @@ bool Window::Open(const Options& options) {
   // A dialog program should not switch a desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   ChooseVideoDrivers();
+  InstallXErrorHandler();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
   video_ = true;
   if (SDL_GetNumVideoDisplays() < 1) return Fail();
   KeepSurfaceOffOpenGl();
 
   const SDL_Rect usable = UsableArea(nullptr);
-  const WindowPlacement place = PlaceWindow(usable, kAssumedFrame, options.scale);
+  WindowPlacement place = PlaceWindow(usable, kAssumedFrame, options.scale);
+  window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, kAreaWidth * place.scale,
+                             kAreaHeight * place.scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window_) return Fail();
+  // The window manager's frame, where it tells it in time, decides the
+  // scale before the window is shown.
+  managed_ = HasWindowManager(window_);
+  if (managed_ && RequestFrame(window_)) {
+    AwaitWindowManager(window_, kFrameWaitMs, [this] { return ReportedFrame(window_).has_value(); });
+    if (const auto frame = ReportedFrame(window_)) {
+      place = PlaceWindow(usable, *frame, options.scale);
+      SDL_SetWindowSize(window_, kAreaWidth * place.scale, kAreaHeight * place.scale);
+      MoveBeforeShown(window_, place.x, place.y);
+    }
+  }
   if (place.lowered)
     std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d free); using %d\n",
                  options.scale, usable.w, usable.h, place.scale);
-  scale_ = place.scale;
+  scale_ = windowed_scale_ = place.scale;
   windowed_ = {place.x, place.y, kAreaWidth * scale_, kAreaHeight * scale_};
-  window_ = SDL_CreateWindow(options.title.c_str(), windowed_.x, windowed_.y, windowed_.w, windowed_.h,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (!window_) return Fail();
   SetIcon(window_, options);
   SDL_SetWindowMinimumSize(window_, kAreaWidth, kAreaHeight);
   if (options.fullscreen) ToggleFullscreen();
@@ -106,16 +121,46 @@ bool Window::Open(const Options& options) {
 void Window::Show(int screen_height) {
   screen_height_ = screen_height;
   SDL_ShowWindow(window_);
-  // Shown, the window has the window manager's frame: moved, if need be, to
-  // where the frame is wholly visible too.
-  const auto frame = ReportedFrame(window_);
-  if (frame && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-    const WindowPlacement place = PlaceWindow(UsableArea(window_), *frame, scale_);
-    scale_ = place.scale;
-    SDL_SetWindowSize(window_, kAreaWidth * scale_, kAreaHeight * scale_);
-    SDL_SetWindowPosition(window_, place.x, place.y);
-  }
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) KeepFrameInside();
   SDL_RaiseWindow(window_);
+}
+
+// Shown, the window has the window manager's frame. Shown the first time
+// (or out of the full screen it started in), it goes where it was meant to
+// be with that frame, whatever the manager made of the place and size asked
+// for before; later, only where the frame is not wholly in the usable area.
+// The scale is lowered where the frame needs it. A window the manager has
+// maximized keeps the place and size it was given.
+void Window::KeepFrameInside() {
+  std::optional<WindowFrame> frame = ReportedFrame(window_);
+  if (managed_)
+    AwaitWindowManager(window_, kFrameWaitMs, [&] { return (frame = ReportedFrame(window_)).has_value(); });
+  const bool first = !placed_;
+  placed_ = true;
+  if (!frame || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+  const SDL_Rect usable = UsableArea(window_), now = WindowArea(window_);
+  const WindowPlacement place = PlaceWindow(usable, *frame, windowed_scale_);
+  const int width = kAreaWidth * place.scale, height = kAreaHeight * place.scale;
+  const bool there = now.x == place.x && now.y == place.y && now.w == width && now.h == height;
+  if (there || (!first && FrameFits(usable, *frame, now))) return;
+  windowed_scale_ = place.scale;
+  if (now.w != width || now.h != height) SDL_SetWindowSize(window_, width, height);
+  MoveTo(place.x, place.y, *frame);
+}
+
+// A window manager is asked to move the frame to where the inside comes at
+// (x, y); the move is waited for, so that what follows sees the window where
+// it is.
+void Window::MoveTo(int x, int y, const WindowFrame& frame) {
+  if (!managed_) {
+    SDL_SetWindowPosition(window_, x, y);
+    return;
+  }
+  MoveFrame(window_, x - frame.left, y - frame.top);
+  AwaitWindowManager(window_, kMoveWaitMs, [&] {
+    const SDL_Rect now = WindowArea(window_);
+    return now.x == x && now.y == y;
+  });
 }
 
 void Window::Hide() { SDL_HideWindow(window_); }
@@ -125,13 +170,19 @@ void Window::SetTitle(const std::string& title) {
 }
 
 std::optional<PixelTarget> Window::Target(bool& fresh) {
+  // Frames go only into a surface of the window's size now, even before the
+  // size change is heard of.
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (surface_ && (surface_->w != width || surface_->h != height)) surface_ = nullptr;
   if (!surface_) {
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) return std::nullopt;
     fresh = true;
-    scale_ = std::max(1, std::min(surface_->w / kAreaWidth, surface_->h / kAreaHeight));
-    left_ = (surface_->w - kAreaWidth * scale_) / 2;
-    top_ = (surface_->h - kAreaHeight * scale_) / 2;
+    const AreaInWindow area = PlaceArea(surface_->w, surface_->h);
+    scale_ = area.scale;
+    left_ = area.left;
+    top_ = area.top;
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
@@ -176,11 +227,31 @@ void Window::Present(const std::vector<RowSpan>& rows, bool whole_window) {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
+// A window manager puts the window on the whole display for full screen
+// and gives it back the place and size it had; the screen's area is then
+// centred in whatever size comes. A window that started in full screen is
+// placed with its frame when it first leaves it.
+//
 // Without a window manager nobody moves or resizes the window for full
 // screen or back, while SDL takes it to have happened: the window is put
 // on the whole display first, and back where it was after.
 void Window::ToggleFullscreen() {
-  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (managed_) {
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && !placed_) {
+      // Placed once the manager has taken the window out of full screen.
+      SDL_Rect display{};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+      AwaitWindowManager(window_, kFrameWaitMs, [&] {
+        const SDL_Rect now = WindowArea(window_);
+        return (now.w != display.w || now.h != display.h) && ReportedFrame(window_);
+      });
+      KeepFrameInside();
+    }
+    return;
+  }
+  if (full) {
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);

@@ -28,6 +28,20 @@ WindowPlacement PlaceWindow(const SDL_Rect& usable, const WindowFrame& frame, in
   return place;
 }
 
+bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect& window) {
+  return window.x - frame.left >= usable.x && window.y - frame.top >= usable.y &&
+         window.x + window.w + frame.right <= usable.x + usable.w &&
+         window.y + window.h + frame.bottom <= usable.y + usable.h;
+}
+
+AreaInWindow PlaceArea(int width, int height) {
+  AreaInWindow area;
+  area.scale = std::clamp(std::min(width / kAreaWidth, height / kAreaHeight), 1, kMaxScale);
+  area.left = (width - kAreaWidth * area.scale) / 2;
+  area.top = (height - kAreaHeight * area.scale) / 2;
+  return area;
+}
+
 std::optional<WindowFrame> ReportedFrame(SDL_Window* window) {
   WindowFrame frame;
   if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)

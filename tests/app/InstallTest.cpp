@@ -55,33 +55,44 @@ TEST_F(Install, InstalledProgramFindsItsData) {
   EXPECT_GT(picture, 0);
 }
 
-// The icon files are RGBA pictures of their size, each the printer drawn
-// for that size: every pixel wholly opaque or wholly clear (nothing blurred
-// by scaling), and the same pixels as the window's icon at its size.
+// An icon file is an RGBA picture of its size, the printer drawn for that
+// size: every pixel wholly opaque or wholly clear (nothing blurred by
+// scaling), and the same pixels as the window's icon at its size.
+void ExpectIconDrawnAtItsSize(const std::string& file, int size) {
+  SCOPED_TRACE(file);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+  EXPECT_EQ(image.width, static_cast<png_uint_32>(size));
+  EXPECT_EQ(image.height, static_cast<png_uint_32>(size));
+  EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+  int opaque = 0, partial = 0;
+  for (const uint32_t p : pixels) {
+    opaque += p >> 24 == 0xFF;
+    partial += p >> 24 != 0xFF && p >> 24 != 0;
+  }
+  EXPECT_EQ(partial, 0);
+  EXPECT_GT(opaque, size * size / 3);
+  EXPECT_LT(opaque, size * size);
+  EXPECT_EQ(pixels, dmpsetup::PrinterIcon(size).argb);
+}
+
 TEST_F(Install, IconsAreSharpPicturesOfTheirSize) {
   for (const int size : dmpsetup::kIconSizes) {
     const std::string box = std::to_string(size) + "x" + std::to_string(size);
-    SCOPED_TRACE(box);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    const std::string file = Installed("share/icons/hicolor/" + box + "/apps/dmpsetup.png").string();
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
-    EXPECT_EQ(image.width, static_cast<png_uint_32>(size));
-    EXPECT_EQ(image.height, static_cast<png_uint_32>(size));
-    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
-    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-    int opaque = 0, partial = 0;
-    for (const uint32_t p : pixels) {
-      opaque += p >> 24 == 0xFF;
-      partial += p >> 24 != 0xFF && p >> 24 != 0;
-    }
-    EXPECT_EQ(partial, 0);
-    EXPECT_GT(opaque, size * size / 3);
-    EXPECT_LT(opaque, size * size);
-    EXPECT_EQ(pixels, dmpsetup::PrinterIcon(size).argb);
+    ExpectIconDrawnAtItsSize(Installed("share/icons/hicolor/" + box + "/apps/dmpsetup.png").string(), size);
   }
+}
+
+// The web page's favicon and the icons its manifest names, as the build
+// draws them for the page (make-icons --page).
+TEST(PageIcons, AreSharpPicturesOfTheirSize) {
+  for (const int size : {32, 192, 512})
+    ExpectIconDrawnAtItsSize(std::string(DMPSETUP_BUILD_DIR) + "/icons/page/icon-" + std::to_string(size) + ".png",
+                             size);
 }
 
 TEST_F(Install, DesktopEntryAndMetadataAreValid) {

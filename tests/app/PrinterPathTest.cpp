@@ -1,8 +1,8 @@
 // The printer path through the real program: targets that never take the
 // bytes end with error 24 at the deadline, termination signals end the run
 // with 128 + n and leave no command behind, --send sends without the
-// dialog, --queue runs lp without a shell, --printer - writes to standard
-// output, and each failure is one line on standard error.
+// dialog, --printer - writes to standard output, and each failure is one
+// line on standard error. CUPS queues: CupsQueueTest.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -184,32 +184,6 @@ TEST(SendWithoutTheDialog, UsageErrorsNameTheValidValues) {
     EXPECT_EQ(result.err.rfind(std::string("dmpsetup: ") + c.message, 0), 0u) << result.err;
     EXPECT_FALSE(run.PrinterFileExists());
   }
-}
-
-TEST(CupsQueue, RunsLpWithTheNameAsOneArgumentAndTheBytesOnItsInput) {
-  ProgramRun run;
-  const std::filesystem::path bin = run.Path("bin");
-  std::filesystem::create_directories(bin);
-  std::ofstream(bin / "lp") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << run.Path("lp-arguments").string()
-                            << "'\ncat > '" << run.Path("lp-input").string() << "'\n";
-  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-  const std::string queue = "dmp; touch pwned 'q' $(touch pwned2) x";
-  run.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
-
-  const RunResult result = run.Execute({"--send", "--quality", "nlq", "--queue", queue});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(app_tests::ReadFile(run.Path("lp-arguments")), "-d\n" + queue + "\n-o\nraw\n");
-  EXPECT_EQ(app_tests::ReadFile(run.Path("lp-input")), "\x1B\x21\x1B\x21\x1B\x49\x02");
-  EXPECT_FALSE(std::filesystem::exists(run.Path("pwned")));
-  EXPECT_FALSE(std::filesystem::exists(run.Path("pwned2")));
-
-  run.environment["PATH"] = run.Path("empty").string();
-  const RunResult without_lp = run.Execute({"--send", "--queue", "dmp"});
-  EXPECT_EQ(without_lp.status, 1);
-  EXPECT_NE(
-      without_lp.err.find("lp is not on the PATH (error 68, device unavailable; the cups-client package"),
-      std::string::npos)
-      << without_lp.err;
 }
 
 TEST(StartUpFiles, MissingOnesAreWarnedAboutAndTheDialogStillRuns) {

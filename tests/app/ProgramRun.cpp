@@ -84,7 +84,15 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
   return {};
 }
 
-ProgramRun::ProgramRun() { printer = Path("printer.bin").string(); }
+ProgramRun::ProgramRun() {
+  printer = Path("printer.bin").string();
+  // Where GO sends is never the machine's own: no setting files, no
+  // printer devices and no CUPS server unless the test gives them.
+  environment = {{"XDG_CONFIG_HOME", Path("config").string()},
+                 {"XDG_CONFIG_DIRS", Path("xdg").string()},
+                 {"DMPSETUP_DEVICE_ROOT", Path("root").string()},
+                 {"CUPS_SERVER", Path("no-cups-server.sock").string()}};
+}
 
 const std::filesystem::path& ProgramRun::OwnDriveC() {
   if (drive_c_.empty()) {

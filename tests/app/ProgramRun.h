@@ -59,7 +59,9 @@ class ProgramRun {
 
   // Added to the test's own environment (in place of a variable of the same
   // name), from which VEXO, QXININI and DMPSETUP_PRINTER are taken out: a
-  // run gets those only from here.
+  // run gets those only from here. It starts with the run's own setting
+  // directories (config/, xdg/), device tree (root/) and a CUPS server
+  // that does not exist.
   std::map<std::string, std::string> environment;
   std::string printer;  // the --printer target; the run's printer file by default
   std::string program = DMPSETUP_PROGRAM;

@@ -2,6 +2,10 @@
 // refusal of a block off the screen, and the latched copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "kernel/Kernel.h"
 #include "tests/graphics/DrawingFixture.h"
 
@@ -152,6 +156,63 @@ TEST_F(ScreenBlocks, LatchedCopyMovesWholeBytesThroughTheStore) {
   vexo::FillBox(k(), 152, 1, 159, 1, 15);  // byte 19 of row 1
   vexo::CopyBlockLatched(k(), 0, 0, 80, 4, 65536 - 100, 0);
   EXPECT_EQ(frame.planes[0][65535], 0xFF) << "the store's last byte holds row 1's byte 19";
+}
+
+// The latched copy as its contract reads, one row after the other with
+// nothing outside the 80-byte rows or the planes touched.
+void RowByRowLatchedCopy(platform::FrameBuffer& frame, long column, long row, long width, long height,
+                         long store_offset, int direction) {
+  const long first = std::max(column, 0L), last = std::min(column + width, 80L);
+  for (auto& plane : frame.planes) {
+    for (long r = 0; r < height; ++r) {
+      if (row + r < 0 || (row + r) * 80 >= 65536) continue;
+      const long screen = (row + r) * 80 + first, store = store_offset + r * width + first - column;
+      const long count = std::min({last - first, 65536 - screen, 65536 - store});
+      if (count <= 0) continue;
+      uint8_t* const at_screen = plane.data() + screen;
+      uint8_t* const at_store = plane.data() + store;
+      if (direction == 0)
+        std::memmove(at_store, at_screen, static_cast<std::size_t>(count));
+      else
+        std::memmove(at_screen, at_store, static_cast<std::size_t>(count));
+    }
+  }
+}
+
+TEST_F(ScreenBlocks, LatchedCopyMovesTheBytesOfARowByRowCopyAtEveryEdge) {
+  struct Case {
+    int16_t column, row, width, height;
+    uint32_t store;
+  } const cases[] = {
+      {8, 80, 67, 278, vexo::kStagingOffset},  // the dialog's saved area
+      {0, 0, 80, 480, vexo::kStagingOffset},   // the whole screen: the store runs past the plane
+      {1, 2, 31, 5, vexo::kStagingOffset},     // rows just shorter than,
+      {1, 2, 32, 5, vexo::kStagingOffset},     // as long as
+      {1, 2, 33, 5, vexo::kStagingOffset},     // and longer than a piece
+      {-3, 10, 40, 20, vexo::kStagingOffset},  // left of the row's start
+      {60, 5, 40, 10, vexo::kStagingOffset},   // past the row's end
+      {0, -5, 48, 20, vexo::kStagingOffset},   // above the planes
+      {0, 810, 48, 20, vexo::kStagingOffset},  // rows past the planes' end
+      {4, 100, 64, 30, 65536 - 1000},          // a store past the planes' end
+      {0, 0, 40, 100, 2000},                   // a store among the rows copied,
+      {0, 30, 40, 100, 1000},                  // and before them
+      {0, 0, 80, 4, 65536 - 100},
+  };
+  auto& frame = vexo::Frame(k());
+  std::mt19937 random(440);
+  for (const Case& c : cases) {
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.column << "," << c.row << " " << c.width << "x" << c.height
+                                      << " at " << c.store << " direction " << direction);
+      for (auto& plane : frame.planes)
+        std::ranges::generate(plane, [&] { return static_cast<uint8_t>(random()); });
+      platform::FrameBuffer expected = frame;
+      RowByRowLatchedCopy(expected, c.column, c.row, c.width, c.height, c.store, direction);
+      vexo::CopyBlockLatched(k(), c.column, c.row, c.width, c.height, c.store,
+                             static_cast<int16_t>(direction));
+      EXPECT_TRUE(frame.planes == expected.planes);
+    }
+  }
 }
 
 }  // namespace

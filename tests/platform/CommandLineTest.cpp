@@ -90,6 +90,12 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--send", "--pitch", "10", "--pitch", "12"}, "--pitch is given twice"},
       {{"--send", "--scale", "2"},
        "--scale, --fullscreen and --last-frame are for the window and cannot go with --send"},
+      {{"--save-printer"}, "--save-printer needs a value"},
+      {{"--save-printer", "a", "--save-printer", "b"}, "--save-printer is given twice"},
+      {{"--save-printer", "/dev/usb/lp0", "--printer", "x"}, "--save-printer saves and ends: it cannot go with --printer"},
+      {{"--list-printers", "--save-printer", ""}, "--save-printer and --list-printers cannot go together"},
+      {{"--list-printers", "--send"}, "--list-printers goes only with --printer or --queue, not with --send"},
+      {{"--list-printers=yes"}, "--list-printers takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -102,11 +108,14 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   }
 }
 
-TEST(CommandLine, PrinterTargetFromTheOptionThenTheEnvironment) {
-  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({"--printer", "out.bin"}), "/dev/usb/lp0"), "out.bin");
-  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), "/dev/usb/lp0"), "/dev/usb/lp0");
-  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), ""), "/dev/lp0");
-  EXPECT_EQ(dmpsetup::PrinterTargetFor(Parse({}), nullptr), "/dev/lp0");
+TEST(CommandLine, ThePrinterActions) {
+  EXPECT_TRUE(Parse({"--list-printers"}).list_printers);
+  EXPECT_EQ(Parse({"--list-printers", "--queue", "dmp"}).queue, "dmp");
+  EXPECT_EQ(Parse({"--save-printer", "queue:dmp"}).save_printer, "queue:dmp");
+  // An empty value forgets.
+  EXPECT_EQ(Parse({"--save-printer="}).save_printer, "");
+  EXPECT_EQ(Parse({"--save-printer", ""}).save_printer, "");
+  EXPECT_FALSE(Parse({}).save_printer);
 }
 
 TEST(CommandLine, DataDirectoryBesideTheExecutable) {
@@ -125,7 +134,7 @@ TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
                            "--script",  "--last-frame",      "--sound-log",   "--scale",     "--fullscreen",
                            "F11",       "-h, --help",        "-V, --version", "Exit status", "man dmpsetup",
                            "--queue",   "--printer-timeout", "--send",        "--pitch",     "--quality",
-                           "128+N"})
+                           "128+N",     "--list-printers",   "--save-printer", "queue:NAME"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

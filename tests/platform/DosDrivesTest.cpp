@@ -231,6 +231,37 @@ TEST_F(DosDrivesTest, PrivateDirectoriesAreUniqueTheUsersAloneAndGoWithTheirFile
   EXPECT_EQ(drives.MakePrivateDirectory("Q:\\"), "");
 }
 
+// Moved aside and another directory put under its name: every operation on
+// a name inside it still reaches the directory that was made.
+TEST_F(DosDrivesTest, APrivateDirectoryMovedAsideAndReplacedIsStillTheOneUsed) {
+  const std::string made = drives.MakePrivateDirectory("C:\\SUB\\");
+  ASSERT_FALSE(made.empty());
+  const fs::path host = drives.HostPath(made), moved = c.path() / "Sub" / "MOVED";
+  fs::rename(host, moved);
+  fs::create_directory(host);
+  std::ofstream(host / "THEIRS.SCR") << "theirs";
+
+  const int handle = drives.CreateNew(made + "OURS.SCR");
+  ASSERT_GE(handle, 5);
+  const uint8_t bytes[] = {7};
+  EXPECT_EQ(drives.Write(handle, bytes), 1);
+  drives.Close(handle);
+  EXPECT_EQ(Contents(moved / "OURS.SCR"), "\x07");
+  EXPECT_FALSE(fs::exists(host / "OURS.SCR"));
+  const int reread = drives.Open(made + "OURS.SCR");
+  EXPECT_GE(reread, 5);
+  drives.Close(reread);
+  EXPECT_EQ(drives.Open(made + "THEIRS.SCR"), -platform::kDosFileNotFound);
+  EXPECT_EQ(drives.Delete(made + "THEIRS.SCR"), platform::kDosFileNotFound);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(drives.RemovePrivateDirectory(made), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("moved a directory of the program's own"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(moved));
+  EXPECT_EQ(Contents(host / "THEIRS.SCR"), "theirs");
+}
+
 TEST_F(DosDrivesTest, DeleteRemovesFilesButNotDirectoriesOrLinkTargets) {
   fs::create_symlink(d.path() / "readme", c.path() / "LINK");
   EXPECT_EQ(drives.Delete("link"), 0);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -22,13 +23,16 @@
 #include "app/PrinterIcon.h"
 #include "platform/Platform.h"
 #include "tests/platform/PngReading.h"
+#include "tests/platform/WindowManager.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/TestKernel.h"
 
 // Last: Xlib defines macros (Status, Bool, None) that other headers may use.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -64,7 +68,8 @@ class Program {
     }
     // The run's own printer file unless the test names a target.
     std::vector<std::string> words{DMPSETUP_EXECUTABLE};
-    if (std::ranges::find(arguments, "--printer") == arguments.end())
+    if (std::ranges::find(arguments, "--printer") == arguments.end() &&
+        std::ranges::find(arguments, "--queue") == arguments.end())
       words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
@@ -92,16 +97,24 @@ class Program {
   }
 
   // The exit status, or -1 when it did not end by itself within 20 seconds.
-  int Wait() {
-    for (int i = 0; i < 2000 && pid_ > 0; ++i) {
+  int Wait() { return WaitUpTo(std::chrono::seconds(20)).value_or(-1); }
+
+  // The exit status (-1 for a signal) once it has ended; nullopt while it
+  // runs after `limit`.
+  std::optional<int> WaitUpTo(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      } else if (std::chrono::steady_clock::now() >= end) {
+        return std::nullopt;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return -1;
+    return ended_;
   }
 
   void Signal(int signal) { kill(pid_, signal); }
@@ -114,6 +127,7 @@ class Program {
 
  private:
   pid_t pid_ = -1;
+  int ended_ = -1;
 };
 
 // A script in the test's own directory.
@@ -228,21 +242,11 @@ Display* OpenDisplay(const platform_tests::Xvfb& xvfb) {
   return XOpenDisplay(xvfb.display().c_str());
 }
 
-// The program's window on the X display: the top-level window whose title
-// names dmpsetup; 0 while there is none.
+// The program's window on the X display: the window whose title names
+// dmpsetup (top-level, or in a window manager's frame); 0 while there is none.
 Window ProgramWindow(Display* x_display) {
-  Window root = 0, parent = 0, *children = nullptr, found = 0;
-  unsigned count = 0;
-  if (!XQueryTree(x_display, DefaultRootWindow(x_display), &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(x_display, children[i], &name) && name) {
-      if (std::string_view(name).find("dmpsetup") != std::string_view::npos) found = children[i];
-      XFree(name);
-    }
-  }
-  if (children) XFree(children);
-  return found;
+  const auto found = platform_tests::FindTitledWindow(DisplayString(x_display), "dmpsetup");
+  return found ? found->id : 0;
 }
 
 std::string Title(Display* x_display, Window window) {
@@ -287,17 +291,20 @@ void RequestClose(Display* x_display, Window window) {
   XFlush(x_display);
 }
 
-// A left click at X screen coordinates through the XTest extension, loaded
-// at run time (only its shared library is installed); false without it.
-// The library stays loaded: the display it was used on calls back into it
-// when it closes.
-bool Click(Display* x_display, int x, int y) {
+// The XTest extension's procedure `name`, loaded at run time (only its
+// shared library is installed); null without it. The library stays loaded:
+// the display it was used on calls back into it when it closes.
+void* XTestProcedure(const char* name) {
   static void* const xtest = dlopen("libXtst.so.6", RTLD_NOW);
-  if (!xtest) return false;
+  return xtest ? dlsym(xtest, name) : nullptr;
+}
+
+// A left click at X screen coordinates through XTest; false without it.
+bool Click(Display* x_display, int x, int y) {
   using Motion = int (*)(Display*, int, int, int, unsigned long);
   using Button = int (*)(Display*, unsigned, int, unsigned long);
-  const auto motion = reinterpret_cast<Motion>(dlsym(xtest, "XTestFakeMotionEvent"));
-  const auto button = reinterpret_cast<Button>(dlsym(xtest, "XTestFakeButtonEvent"));
+  const auto motion = reinterpret_cast<Motion>(XTestProcedure("XTestFakeMotionEvent"));
+  const auto button = reinterpret_cast<Button>(XTestProcedure("XTestFakeButtonEvent"));
   const bool done = motion && button;
   if (done) {
     motion(x_display, -1, x, y, 0);
@@ -307,6 +314,19 @@ bool Click(Display* x_display, int x, int y) {
     XSync(x_display, False);
   }
   return done;
+}
+
+// Presses the keys in order and lets them go in the reverse order, through
+// XTest; false without it.
+bool PressKeys(Display* x_display, std::initializer_list<KeySym> keys) {
+  using Key = int (*)(Display*, unsigned, int, unsigned long);
+  const auto key = reinterpret_cast<Key>(XTestProcedure("XTestFakeKeyEvent"));
+  if (!key) return false;
+  for (const KeySym sym : keys) key(x_display, XKeysymToKeycode(x_display, sym), True, 0);
+  for (auto sym = std::rbegin(keys); sym != std::rend(keys); ++sym)
+    key(x_display, XKeysymToKeycode(x_display, *sym), False, 0);
+  XSync(x_display, False);
+  return true;
 }
 
 // Under the leak checker, SDL video's system libraries keep blocks to the
@@ -391,7 +411,7 @@ TEST_P(ProgramInWindow, ShowsTheHeadlessScreenScaledAndClosesLikeCancel) {
 
   // Task bars and window switchers show its title and the printer icon.
   EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown_window->id, "_NET_WM_NAME"),
-            "Your friend the TANDY DMP 440 - dmpsetup");
+            "Your friend the TANDY DMP 440 - dmpsetup - " + (window.dir.path() / "printer.bin").string());
   const dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
   std::vector<uint32_t> want{static_cast<uint32_t>(icon.size), static_cast<uint32_t>(icon.size)};
   want.insert(want.end(), icon.argb.begin(), icon.argb.end());
@@ -442,6 +462,71 @@ TEST(ProgramWindowEnds, TerminationSignalsWhileTheDialogWaitsEndItWithTheirStatu
   XCloseDisplay(x_display);
 }
 
+// The server refuses SDL's wake-up message, sent as the window closes. With
+// BadWindow on X_SendEvent (the window already gone) nothing is said; any
+// other refusal is told on one line. Either way the close ends the run as
+// Cancel does.
+TEST(ProgramWindowEnds, ClosingWhileTheServerRefusesTheWakeUpMessageEndsLikeCancel) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  struct Case {
+    const char* refusal;
+    const char* told;  // on standard error
+  } const cases[] = {
+      {"BadWindow", ""},
+      {"BadValue",
+       "dmpsetup: the X server refused a request: BadValue (integer parameter out of range for "
+       "operation) on X_SendEvent, minor 0, value 0x7fffffff; going on\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    auto environment = WithoutLeakCheck();
+    // The preloaded library comes before the sanitizers' run time.
+    *environment["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
+    environment["LD_PRELOAD"] = DMPSETUP_REFUSE_WAKE_UP;
+    environment["REFUSE_WAKE_UP_WITH"] = c.refusal;
+    for (int run = 0; run < 2; ++run) {
+      Program window({}, environment);
+      const Window shown = WaitForShownWindow(x_display);
+      EXPECT_NE(shown, 0u) << "the window was never shown";
+      if (shown) RequestClose(x_display, shown);
+      EXPECT_EQ(window.Wait(), 0);
+      EXPECT_EQ(window.Err(), c.told);
+      EXPECT_EQ(window.Printed(), "");
+    }
+  }
+  XCloseDisplay(x_display);
+}
+
+// Clicks GO, (488, 184)-(560, 220) on the screen, at the window's scale
+// centred in it, until the printer command has written its process number.
+// A click before the dialog is drawn falls on the desk-top, so it is
+// repeated. False when the command never starts or there is no XTest.
+bool ClickGoUntilTheCommandRuns(Display* x_display, const platform_tests::Xvfb& xvfb,
+                                const std::filesystem::path& pid_file) {
+  const auto placed = platform_tests::FindTitledWindow(xvfb.display(), "dmpsetup");
+  if (!placed) return false;
+  const int scale = std::max(1, std::min(placed->width / 640, placed->height / 480));
+  const int left = placed->x + (placed->width - 640 * scale) / 2;
+  const int top = placed->y + (placed->height - 480 * scale) / 2;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (!Click(x_display, left + scale * 524, top + scale * 202)) return false;
+    for (int i = 0; i < 25; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!ReadFile(pid_file).empty()) return true;
+    }
+  }
+  return false;
+}
+
+// The printer command that waits for ever; its process number goes to
+// `pid_file`.
+std::vector<std::string> WaitingPrinter(const std::filesystem::path& pid_file) {
+  return {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"};
+}
+
 TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
@@ -449,28 +534,16 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   ASSERT_NE(x_display, nullptr);
   testing_support::TempDir dir;
   const std::filesystem::path pid_file = dir.path() / "command.pid";
-  Program window(
-      {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"},
-      WithoutLeakCheck());
+  const std::vector<std::string> arguments = WaitingPrinter(pid_file);
+  const std::string& command = arguments[1];
+  Program window(arguments, WithoutLeakCheck());
   const Window shown = WaitForShownWindow(x_display);
   ASSERT_NE(shown, 0u);
-  // GO: (488, 184)-(560, 220) on the screen, twice the size in the window.
-  // A click before the dialog is drawn falls on the desk-top, so it is
-  // repeated until the command has started.
-  const auto placed = platform_tests::FindShownWindow(xvfb.display());
-  ASSERT_TRUE(placed);
-  bool started = false;
-  for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-    if (!Click(x_display, placed->x + 2 * 524, placed->y + 2 * 202)) GTEST_SKIP() << "no XTest library";
-    for (int i = 0; i < 25 && !started; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      started = !ReadFile(pid_file).empty();
-    }
-  }
-  ASSERT_TRUE(started) << window.Err();
+  ASSERT_TRUE(ClickGoUntilTheCommandRuns(x_display, xvfb, pid_file)) << window.Err();
   // The window's own title, with what it waits for after it.
   EXPECT_TRUE(WaitFor([&] {
-    return Title(x_display, shown) == "Your friend the TANDY DMP 440 - dmpsetup (waiting for the printer)";
+    return Title(x_display, shown) ==
+           "Your friend the TANDY DMP 440 - dmpsetup - " + command + " (waiting for the printer)";
   })) << Title(x_display, shown);
 
   RequestClose(x_display, shown);
@@ -480,5 +553,145 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
   XCloseDisplay(x_display);
 }
+
+// A CUPS queue whose printer is out of paper and never takes the job: the
+// title names the queue from the start and, while the program waits, what
+// CUPS reports, with the hourglass as the pointer; the failure's reason is
+// in the title while the report is shown; Esc during the wait gives up on
+// the printer as closing the window does. Every job is cancelled.
+TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  testing_support::CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(server.AddBackend("nopaper",
+                                "#!/bin/sh\n[ $# -eq 0 ] && exit 0\necho 'STATE: +media-empty' >&2\n"
+                                "echo 'INFO: Out of paper' >&2\nexec sleep 3600\n"));
+  ASSERT_TRUE(server.AddQueue("nopaper", "nopaper:/printer")) << server.Log();
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - CUPS queue nopaper";
+  auto environment = WithoutLeakCheck();
+  environment["CUPS_SERVER"] = server.server();
+
+  // GO until the job is there: a click before the dialog is drawn falls on
+  // the desk-top. The screen is shown twice its size.
+  const auto press_go = [&](const platform_tests::ShownWindow& placed) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!Click(x_display, placed.x + 2 * 524, placed.y + 2 * 202)) return false;
+      for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!server.UnfinishedJobs("nopaper").empty()) return true;
+      }
+    }
+    return false;
+  };
+  {
+    Program window({"--queue", "nopaper", "--printer-timeout", "5"}, environment);
+    const Window shown = WaitForShownWindow(x_display);
+    ASSERT_NE(shown, 0u);
+    EXPECT_EQ(Title(x_display, shown), own);
+    const auto placed = platform_tests::FindShownWindow(xvfb.display());
+    ASSERT_TRUE(placed);
+    if (!press_go(*placed)) GTEST_SKIP() << "no XTest library, or GO never reached CUPS: " << window.Err();
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
+    })) << Title(x_display, shown);
+    // The hourglass round the pointer's hot spot at GO (524, 202): its top
+    // bar black from (518, 195), 14 pixels; white below it.
+    const platform_tests::ScreenArea area =
+        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 518, placed->y + 2 * 195, 2 * 14, 2 * 2);
+    ASSERT_EQ(area.colours.size(), 2u * 14 * 2 * 2);
+    for (int x = 0; x < 2 * 14; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
+    for (int x = 2; x < 2 * 13; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
+
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) ==
+             own + " - error 24: the CUPS queue 'nopaper' had not printed job 1 (the job is "
+                   "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled";
+    })) << Title(x_display, shown);
+    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+    RequestClose(x_display, shown);
+    EXPECT_NE(window.Wait(), -1);
+  }
+  {
+    Program window({"--queue", "nopaper", "--printer-timeout", "0"}, environment);
+    const Window shown = WaitForShownWindow(x_display);
+    ASSERT_NE(shown, 0u);
+    const auto placed = platform_tests::FindShownWindow(xvfb.display());
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(press_go(*placed)) << window.Err();
+    EXPECT_TRUE(WaitFor([&] {
+      return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
+    })) << Title(x_display, shown);
+    ASSERT_TRUE(PressKeys(x_display, {XK_Escape}));
+    EXPECT_EQ(window.Wait(), 1);
+    EXPECT_EQ(
+        window.Err(),
+        "dmpsetup: gave up on the CUPS queue 'nopaper': the window was closed while the printer waited; "
+        "nothing more was sent; job 2 was cancelled\n");
+    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+  }
+  XCloseDisplay(x_display);
+}
+
+// Under a real window manager on the display, the manager's own close
+// (Alt+F4) ends the run as Cancel does, and while the printer waits gives
+// up on it: status 1 and the command ended.
+class ProgramUnderWindowManager : public testing::TestWithParam<std::string> {};
+
+// Types Alt+F4 once the window manager has given the program's window the
+// focus; its status, nullopt when it did not end. A press that went astray
+// is repeated after a while, not at once: a manager may kill a client that
+// is asked to close again before it has ended (openbox does).
+std::optional<int> CloseWithAltF4(Display* x_display, Program& program) {
+  const std::string display = DisplayString(x_display);
+  const unsigned long root = platform_tests::RootWindowOf(display);
+  WaitFor([&] {
+    const auto window = platform_tests::FindTitledWindow(display, "dmpsetup");
+    return window && platform_tests::WindowProperty(display, root, "_NET_ACTIVE_WINDOW") == window->id;
+  });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!PressKeys(x_display, {XK_Alt_L, XK_F4})) return std::nullopt;
+    if (const auto status = program.WaitUpTo(std::chrono::seconds(5))) return status;
+  }
+  return std::nullopt;
+}
+
+TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  platform_tests::WindowManager manager(GetParam());
+  if (!manager.Installed())
+    GTEST_SKIP() << GetParam() << " is not installed (Debian package " << GetParam() << ")";
+  ASSERT_EQ(manager.Failure(), "");
+  if (!XTestProcedure("XTestFakeKeyEvent")) GTEST_SKIP() << "no XTest library";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  {
+    SCOPED_TRACE("the dialog waits");
+    Program window({}, WithoutLeakCheck());
+    ASSERT_NE(WaitForShownWindow(x_display), 0u);
+    EXPECT_EQ(CloseWithAltF4(x_display, window), 0) << window.Err();
+    EXPECT_EQ(window.Out(), "");
+    EXPECT_EQ(window.Printed(), "");
+  }
+  {
+    SCOPED_TRACE("the printer waits");
+    testing_support::TempDir dir;
+    const std::filesystem::path pid_file = dir.path() / "command.pid";
+    Program window(WaitingPrinter(pid_file), WithoutLeakCheck());
+    ASSERT_NE(WaitForShownWindow(x_display), 0u);
+    ASSERT_TRUE(ClickGoUntilTheCommandRuns(x_display, xvfb, pid_file)) << window.Err();
+    EXPECT_EQ(CloseWithAltF4(x_display, window), 1);
+    EXPECT_NE(window.Err().find("dmpsetup: gave up on the printer command"), std::string::npos)
+        << window.Err();
+    EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
+  }
+  XCloseDisplay(x_display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ProgramUnderWindowManager, testing::Values("openbox", "mutter"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -9,28 +9,15 @@
 #include <random>
 
 #include "platform/sdl/Sdl.h"
+#include "tests/platform/LeakCheckPause.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 using platform::sdl::Machine;
+using platform_tests::LeakCheckPause;
 using platform_tests::Xvfb;
-
-// SDL video's system libraries (D-Bus, X11 and its extensions, loaded and
-// unloaded at run time) keep a few blocks to the end of the process: the
-// leak checker leaves what is allocated while a window test runs alone.
-class LeakCheckPause {
- public:
-#if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() { __lsan_disable(); }
-  ~LeakCheckPause() { __lsan_enable(); }
-#endif
-};
 
 // Reads the clock until the machine has presented more than `presents`
 // frames; false after two seconds.
@@ -327,6 +314,59 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(m.ServeWhilePrinting(1500));
+}
+
+// While the printer waits the pointer is the platform's hourglass, shown
+// even where the kernel hid its own, the title says what the printer
+// reports, and Esc gives up; afterwards the kernel's pointer is back, and a
+// failure's reason stays in the title.
+TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSaysWhatItWaitsFor) {
+  platform::sdl::Options options;
+  options.title = "Your friend the TANDY DMP 440 - dmpsetup - /dev/usb/lp0";
+  Machine m(options);
+  Start(m);
+  m.SetVisible(false);
+  SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
+  const std::string own = SDL_GetWindowTitle(window);
+  // The pointer's hot spot is at (100, 50); the screen around it is colour 6.
+  const auto pixel = [&m](int x, int y) { return m.LastFrame()->indices[static_cast<size_t>(y) * 640 + x]; };
+  ASSERT_EQ(pixel(100, 50), 6);
+
+  m.PrinterReports("media-empty");
+  ASSERT_TRUE(m.ServeWhilePrinting(100));
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
+  EXPECT_EQ(pixel(100, 50), 6) << "no hourglass before half a second";
+  ASSERT_TRUE(m.ServeWhilePrinting(600));
+  EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: media-empty)");
+  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
+  // left of the hot spot, 14 wide; white inside below it; at the hot spot
+  // the white neck with black on its left.
+  for (int x = 94; x < 108; ++x) EXPECT_EQ(pixel(x, 43), 0) << x;
+  for (int x = 95; x < 107; ++x) EXPECT_EQ(pixel(x, 44), 15) << x;
+  EXPECT_EQ(pixel(100, 50), 15);
+  EXPECT_EQ(pixel(99, 50), 0);
+  m.PrinterReports("off line, out of paper");
+  EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: off line, out of paper)");
+  m.PrinterReports("");
+  EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer)");
+
+  m.PrintingDone();
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
+  EXPECT_EQ(pixel(100, 50), 6) << "the kernel's hidden pointer is back";
+  m.SetVisible(true);
+  EXPECT_EQ(pixel(100, 50), 15);
+  EXPECT_EQ(pixel(94, 43), 6);
+  const std::string reason =
+      "error 24: /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line";
+  m.PrintingFailed(reason);
+  EXPECT_EQ(SDL_GetWindowTitle(window), own + " - " + reason);
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = m.WindowId();
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+  EXPECT_FALSE(m.ServeWhilePrinting(100));
 }
 
 TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {

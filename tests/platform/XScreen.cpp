@@ -28,6 +28,8 @@ std::vector<unsigned char> Property(const std::string& display, unsigned long wi
   items = 0;
   ::Display* x_display = XOpenDisplay(display.c_str());
   if (!x_display) return bytes;
+  // The window may have gone (a window manager's stale check window).
+  auto* const previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   Atom actual;
   int format = 0;
   unsigned long after = 0;
@@ -43,6 +45,8 @@ std::vector<unsigned char> Property(const std::string& display, unsigned long wi
     items = 0;
   }
   if (data) XFree(data);
+  XSync(x_display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(x_display);
   return bytes;
 }
@@ -114,6 +118,57 @@ std::optional<ShownWindow> FindShownWindow(const std::string& display) {
   return found;
 }
 
+namespace {
+
+std::optional<ShownWindow> FindTitledBelow(::Display* x_display, ::Window window, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(x_display, window, &name) && name) {
+    const bool match = std::string(name).find(title) != std::string::npos;
+    XFree(name);
+    XWindowAttributes attributes;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (match && XGetWindowAttributes(x_display, window, &attributes) &&
+        XTranslateCoordinates(x_display, window, DefaultRootWindow(x_display), 0, 0, &x, &y, &child))
+      return ShownWindow{window, x, y, attributes.width, attributes.height};
+  }
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  std::optional<ShownWindow> found;
+  if (XQueryTree(x_display, window, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) found = FindTitledBelow(x_display, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<ShownWindow> FindTitledWindow(const std::string& display, const std::string& title) {
+  ::Display* x_display = XOpenDisplay(display.c_str());
+  if (!x_display) return std::nullopt;
+  // Windows come and go while the tree is walked.
+  auto* const previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  std::optional<ShownWindow> found = FindTitledBelow(x_display, DefaultRootWindow(x_display), title);
+  XSync(x_display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(x_display);
+  return found;
+}
+
+unsigned long RootWindowOf(const std::string& display) {
+  ::Display* x_display = XOpenDisplay(display.c_str());
+  if (!x_display) return 0;
+  const ::Window root = DefaultRootWindow(x_display);
+  XCloseDisplay(x_display);
+  return root;
+}
+
+bool HasWindowManager(const std::string& display) {
+  const unsigned long check = WindowProperty(display, RootWindowOf(display), "_NET_SUPPORTING_WM_CHECK");
+  return check != 0 && WindowProperty(display, check, "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
 void WarpPointer(const std::string& display, int x, int y) {
   ::Display* x_display = XOpenDisplay(display.c_str());
   if (!x_display) return;
@@ -126,6 +181,12 @@ std::string Utf8Property(const std::string& display, unsigned long window, const
   unsigned long items = 0;
   const std::vector<unsigned char> bytes = Property(display, window, name, "UTF8_STRING", 8, items);
   return {bytes.begin(), bytes.end()};
+}
+
+unsigned long WindowProperty(const std::string& display, unsigned long window, const char* name) {
+  unsigned long items = 0;
+  const std::vector<unsigned char> bytes = Property(display, window, name, "WINDOW", 32, items);
+  return items == 1 ? *reinterpret_cast<const unsigned long*>(bytes.data()) : 0;
 }
 
 std::vector<uint32_t> CardinalProperty(const std::string& display, unsigned long window, const char* name) {

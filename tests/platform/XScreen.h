@@ -34,11 +34,23 @@ struct ShownWindow {
 };
 std::optional<ShownWindow> FindShownWindow(const std::string& display);
 
+// The window whose title holds `title`, found anywhere below the root (a
+// window manager puts it in a frame of its own): where its inside is on the
+// screen and its size.
+std::optional<ShownWindow> FindTitledWindow(const std::string& display, const std::string& title);
+
+// The root window, and whether a window manager that follows the desktop
+// conventions runs (it names a check window on the root that names itself).
+unsigned long RootWindowOf(const std::string& display);
+bool HasWindowManager(const std::string& display);
+
 // Moves the X pointer to (x, y) of the screen.
 void WarpPointer(const std::string& display, int x, int y);
 
 // A window's UTF-8 text property, and a property of 32-bit cardinals.
 std::string Utf8Property(const std::string& display, unsigned long window, const char* name);
 std::vector<uint32_t> CardinalProperty(const std::string& display, unsigned long window, const char* name);
+// A property that names a window; 0 when there is none.
+unsigned long WindowProperty(const std::string& display, unsigned long window, const char* name);
 
 }  // namespace platform_tests

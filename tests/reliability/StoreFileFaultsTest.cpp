@@ -1,18 +1,27 @@
 // The screen store's file tier when its directory fails it: a TEMP that is
 // not a directory, a disk that fills up, a symbolic link at a store file's
-// name. The window still opens and closes, the link's target is untouched,
-// and no store file outlives the kernel, however the run ends.
+// name, a TEMP where another user may rename entries. The window still opens
+// and closes, the link's target is untouched, the pixels restored are the
+// run's own, and no store file outlives the kernel, however the run ends.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/TestKernel.h"
 
 namespace {
@@ -262,5 +271,106 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "~S1-2.SCR"}),
     testing_support::CaseName());
+
+// The user and group no file of the test belongs to.
+constexpr uid_t kNobody = 65534;
+
+// Runs `act` in a child process as the user nobody: true when it succeeded.
+bool AsAnotherUser(const std::function<bool()>& act) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool done = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 && act();
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (waitpid(pid, &status, WNOHANG) == 0) status = testing_support::StopProcess(pid);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The level's directory: TEMP when it may be used, else TMP.
+TEST(StoreFileFaults, ATempOthersMayRenameEntriesInIsPassedOverAsOneWithoutRoom) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool owned_by_another;
+    bool used;
+  } const cases[] = {
+      {"the user's own", 0700, false, true},
+      {"readable by all", 0755, false, true},
+      {"world-writable", 0777, false, false},
+      {"group-writable", 0770, false, false},
+      {"world-writable with the sticky bit", 01777, false, true},
+      {"another user's", 0755, true, false},
+      {"another user's with the sticky bit", 01777, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owned_by_another && geteuid() != 0) continue;
+    testing_support::TempDir temp;
+    FilesKernel run(temp.path(), 5);
+    ASSERT_EQ(chmod(temp.path().c_str(), c.mode), 0);
+    if (c.owned_by_another) {
+      ASSERT_EQ(chown(temp.path().c_str(), kNobody, kNobody), 0);
+    }
+    fs::create_directory(run.t.drive_c.path() / "TMP");
+    run.t.environment.values["TMP"] = "C:\\TMP";
+    OpenDialogSizedWindow(run.t.k);
+    const std::string& directory = run.t.k.store.levels[1].directory;
+    EXPECT_EQ(directory.rfind(c.used ? "T:\\" : "C:\\TMP\\", 0), 0u) << directory;
+    EXPECT_EQ(StoreFilesIn(temp.path()), c.used ? 4 : 0);
+    vexo::CloseWindow(run.t.k);
+    EXPECT_EQ(run.t.Pixel(300, 200), 5);
+    if (c.owned_by_another) {
+      ASSERT_EQ(chown(temp.path().c_str(), 0, 0), 0);
+    }
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+  }
+}
+
+// TEMP is opened to others while the window is open (its owner's chmod), and
+// another user moves the level's directory aside and puts one of theirs,
+// with store files of their own, under its name. The window's area comes
+// back from the run's own files, which go with their directory; the other
+// user's are neither painted nor removed.
+TEST(StoreFileFaults, ALevelDirectorySwappedByAnotherUserIsNeverRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs the administrator";
+  testing_support::TempDir temp;
+  FilesKernel run(temp.path(), 5);
+  OpenDialogSizedWindow(run.t.k);
+  const fs::path own = fs::directory_iterator(temp.path())->path();
+  ASSERT_EQ(StoreFilesIn(own), 4);
+  std::vector<std::string> headers;
+  for (int piece = 1; piece <= 4; ++piece) {
+    const std::string bytes = Contents(own / ("~S1-" + std::to_string(piece) + ".SCR"));
+    headers.push_back(bytes.substr(0, 7));
+    headers.back() += std::string(bytes.size() - 7, '\xFF');  // colour 15 everywhere
+  }
+  ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  if (!AsAnotherUser([&] { return access(temp.path().c_str(), W_OK | X_OK) == 0; }))
+    GTEST_SKIP() << "another user cannot reach " << temp.path() << " (TMPDIR)";
+  const fs::path moved = temp.path() / "moved";
+  ASSERT_TRUE(AsAnotherUser([&] {
+    std::error_code error;
+    fs::rename(own, moved, error);
+    if (error || !fs::create_directory(own, error)) return false;
+    for (int piece = 1; piece <= 4; ++piece) {
+      std::ofstream(own / ("~S1-" + std::to_string(piece) + ".SCR"), std::ios::binary) << headers[piece - 1];
+    }
+    return StoreFilesIn(own) == 4;
+  }));
+
+  testing::internal::CaptureStderr();
+  vexo::CloseWindow(run.t.k);
+  const std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run.t.Pixel(300, 200), 5) << "the area comes back from the run's own files";
+  EXPECT_EQ(run.t.Pixel(584, 356), 5);
+  EXPECT_EQ(run.t.k.store.StoreDepth, 0);
+  EXPECT_FALSE(fs::exists(moved)) << "the run's own directory goes, wherever it was moved";
+  EXPECT_EQ(StoreFilesIn(own), 4) << "the other user's files stay theirs";
+  EXPECT_NE(warning.find("dmpsetup: another user moved a directory of the program's own"), std::string::npos)
+      << warning;
+}
 
 }  // namespace

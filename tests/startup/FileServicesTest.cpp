@@ -164,6 +164,7 @@ class HugeDisk final : public platform::FileSystem {
   int CreateNew(std::string_view) override { return -platform::kDosAccessDenied; }
   std::string MakePrivateDirectory(std::string_view) override { return {}; }
   int RemovePrivateDirectory(std::string_view) override { return platform::kDosPathNotFound; }
+  bool OthersMayRenameIn(std::string_view) override { return false; }
   long Read(int, std::span<uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Write(int, std::span<const uint8_t>) override { return -platform::kDosInvalidHandle; }
   long Seek(int, long, int) override { return -platform::kDosInvalidHandle; }

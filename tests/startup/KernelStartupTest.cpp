@@ -142,6 +142,7 @@ class RefusingFiles final : public platform::FileSystem {
     return inner_.MakePrivateDirectory(parent);
   }
   int RemovePrivateDirectory(std::string_view name) override { return inner_.RemovePrivateDirectory(name); }
+  bool OthersMayRenameIn(std::string_view directory) override { return inner_.OthersMayRenameIn(directory); }
   long Read(int h, std::span<uint8_t> b) override { return inner_.Read(h, b); }
   long Write(int h, std::span<const uint8_t> b) override { return inner_.Write(h, b); }
   long Seek(int h, long offset, int whence) override { return inner_.Seek(h, offset, whence); }

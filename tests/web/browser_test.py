@@ -3,13 +3,17 @@
 screen against the headless program's framebuffer, the dialog driven by
 mouse and keys through the browser, the download, Cancel, restarting, the
 idle page's CPU, and the WebUSB printer path with a stand-in navigator.usb
-that the test injects before the page loads.
+that the test injects before the page loads; the page's words, its layout
+at three window sizes, the site folder, the page offline after one visit,
+opened as a file, and its size with gzip.
 
-    browser_test.py WEB_BUILD_DIR NATIVE_BUILD_DIR
+    browser_test.py SITE_DIR NATIVE_BUILD_DIR
 """
 
+import gzip
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,6 +39,14 @@ OK_BUTTON_KEY = "Enter"  # the report's OK button has the focus
 TEN_CPI_DRAFT = bytes.fromhex("1B211B211B4901")
 TEN_CPI_NLQ = bytes.fromhex("1B211B211B4902")
 SEVENTEEN_CPI_NLQ = bytes.fromhex("1B211B210F8F1B4902")
+
+# What the site folder holds: the page, its program, icons and manifest.
+SITE_FILES = ["index.html", "page.js", "page.css", "manifest.webmanifest", "service-worker.js", "icon-32.png",
+              "icon-192.png", "icon-512.png", "dmpsetup.js", "dmpsetup.wasm", "dmpsetup.data"]
+BODY_MARGIN = 8  # page.css
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The names of the caches the page's service worker keeps.
+KEPT_CACHES = "navigator.serviceWorker.ready.then(() => caches.keys())"
 
 DOWNLOAD_TIMEOUT_S = 20
 PRINTER_TIMEOUT_S = 10  # the page's
@@ -168,20 +180,24 @@ class PageTest(unittest.TestCase):
         is given."""
         self.tab_with(STAND_IN_USB.replace("BEHAVIOUR", json.dumps(usb_behaviour)) if usb_behaviour else None)
 
-    def tab_with(self, script):
+    def tab_with(self, script, viewport=None):
         """The page in a new tab, its downloads in a new directory, with the
-        test's script run before the page's own."""
+        test's script run before the page's own, in a window of the
+        viewport's size (width, height) where given."""
         self.close_tab()
         self.downloads = tempfile.TemporaryDirectory()
         self.tab = self.browser.new_tab(download_dir=self.downloads.name)
+        if viewport:
+            self.tab.set_viewport(*viewport)
         if script:
             self.tab.before_load(script)
         self.tab.load(self.server.url())
         self.wait_for_start_frame()
 
-    def wait_for_start_frame(self):
+    def wait_for_start_frame(self, tab=None):
+        tab = tab or self.tab
         deadline = time.monotonic() + chromium.START_TIMEOUT_S
-        while differing_pixels(self.tab.canvas_pixels(), self.start_frame, POINTER_SQUARE):
+        while differing_pixels(tab.canvas_pixels(), self.start_frame, POINTER_SQUARE):
             if time.monotonic() > deadline:
                 self.fail("the dialog never appeared on the canvas")
             time.sleep(0.1)
@@ -199,10 +215,11 @@ class PageTest(unittest.TestCase):
             else:
                 self.tab.key(step)
 
-    def downloaded(self):
-        done = self.browser.connection.wait_event("Browser.downloadProgress", DOWNLOAD_TIMEOUT_S,
-                                                  lambda p: p.get("state") == "completed")
-        path = os.path.join(self.downloads.name, "dmp440.prn")
+    def downloaded(self, browser=None, folder=None):
+        browser, folder = browser or self.browser, folder or self.downloads.name
+        done = browser.connection.wait_event("Browser.downloadProgress", DOWNLOAD_TIMEOUT_S,
+                                             lambda p: p.get("state") == "completed")
+        path = os.path.join(folder, "dmp440.prn")
         self.assertTrue(os.path.exists(path), done)
         with open(path, "rb") as f:
             return f.read()
@@ -229,17 +246,31 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown_height * ratio, HEIGHT * scale)
         self.assertEqual((rendering, cursor), ("pixelated", "none"))
 
-    def test_the_whole_page_transfers_under_one_and_a_half_megabytes(self):
-        self.open_page()
-        transfers = self.tab.evaluate("""performance.getEntriesByType("navigation")
-            .concat(performance.getEntriesByType("resource"))
-            .map((entry) => [entry.name.split("/").pop(), entry.transferSize])""")
-        names = sorted(name for name, size in transfers)
-        self.assertEqual(names, ["dmpsetup.data", "dmpsetup.js", "dmpsetup.wasm", "index.html", "page.css",
-                                 "page.js"])
+    def test_the_whole_page_transfers_under_200_kb_with_gzip(self):
+        # A browser of its own, so that the page is fetched, not taken from
+        # a service worker's cache.
+        with chromium.Chromium() as browser:
+            tab = browser.new_tab()
+            tab.load(self.server.url())
+            tab.wait_for("document.getElementById('status').textContent === ''")
+            transfers = tab.evaluate("""performance.getEntriesByType("navigation")
+                .concat(performance.getEntriesByType("resource"))
+                .map((entry) => [entry.name.split("/").pop(), entry.transferSize])""")
+        names = {name for name, size in transfers}
+        self.assertLessEqual({"dmpsetup.data", "dmpsetup.js", "dmpsetup.wasm", "index.html", "page.css",
+                              "page.js"}, names)
+        self.assertLessEqual(names, set(SITE_FILES))
         total = sum(size for name, size in transfers)
-        print("\nthe page transfers %d bytes" % total, file=sys.stderr)
         self.assertLess(total, 1.5e6)
+        # As a server that compresses sends them: what the page fetches, and
+        # what the browser fetches for it (the favicon, the manifest and its
+        # icon, the service worker) whether or not it had by now.
+        loaded = names | {"icon-32.png", "icon-192.png", "manifest.webmanifest", "service-worker.js"}
+        compressed = {name: len(gzip.compress(read(os.path.join(WEB_BUILD, name)), 9)) for name in loaded}
+        print("\nthe page transfers %d bytes, %d with gzip (%s)" % (
+            total, sum(compressed.values()), ", ".join("%s %d" % item for item in sorted(compressed.items()))),
+              file=sys.stderr)
+        self.assertLessEqual(sum(compressed.values()), 200000)
 
     def test_go_offers_the_chosen_codes_as_a_download(self):
         cases = [
@@ -317,7 +348,7 @@ class PageTest(unittest.TestCase):
         self.tab.wait_for("document.getElementById('printer').textContent.startsWith('Connected')")
         self.act([CPI_17, NLQ, GO])
         self.wait_for_end()
-        self.assertEqual(self.status(), "sent to Stand-in Printer")
+        self.assertEqual(self.status(), "codes sent to Stand-in Printer")
         calls = self.tab.evaluate("window.usbCalls")
         self.assertEqual(calls[0], ["requestDevice", {"filters": [{"classCode": 7}]}])
         self.assertEqual(calls[1:], [["open"], ["selectConfiguration", 1], ["claimInterface", 1],
@@ -328,13 +359,17 @@ class PageTest(unittest.TestCase):
 
     def test_printer_failures_end_in_the_unrecoverable_error_report(self):
         transfer = ["transferOut", 2, list(TEN_CPI_DRAFT)]
-        cases = [  # name, the stand-in's behaviour, the error number, its calls before the page closes it
-            ("transfer never completes", "never", 24, transfer),
-            ("endpoint stalls", "stall", 24, ["clearHalt", "out", 2]),
-            ("printer unplugged", "gone", 68, ["open"]),
-            ("interface refused", "refused", 70, ["claimInterface", 1]),
+        # name, the stand-in's behaviour, the error number, its calls before
+        # the page closes it, and the way out the status line gives
+        cases = [
+            ("transfer never completes", "never", 24, transfer, ""),
+            ("endpoint stalls", "stall", 24, ["clearHalt", "out", 2], ""),
+            ("printer unplugged", "gone", 68, ["open"], ""),
+            ("interface refused", "refused", 70, ["claimInterface", 1],
+             "The system's own printer driver holds the printer (on Linux, usblp). Choose \u201cSave as a "
+             "download instead\u201d"),
         ]
-        for name, behaviour, number, last_call in cases:
+        for name, behaviour, number, last_call, way_out in cases:
             with self.subTest(name):
                 self.open_page(behaviour)
                 self.tab.click_element("connect")
@@ -347,6 +382,9 @@ class PageTest(unittest.TestCase):
                 if behaviour == "never":
                     self.assertGreaterEqual(time.monotonic() - started, PRINTER_TIMEOUT_S - 0.5)
                 self.assertIn("error %d" % number, self.status())
+                self.assertIn(way_out, self.status())
+                if not way_out:
+                    self.assertNotIn("driver", self.status())
                 self.assertEqual(self.tab.evaluate("window.usbCalls.slice(-2)"), [last_call, ["close"]])
                 # The report stays on the screen until its OK is pressed.
                 deadline = time.monotonic() + DOWNLOAD_TIMEOUT_S
@@ -357,6 +395,183 @@ class PageTest(unittest.TestCase):
                 self.act([OK_BUTTON_KEY])
                 self.wait_for_end()
                 self.assertIn("error %d" % number, self.status())
+
+
+    def test_the_page_says_what_it_does_and_how_to_send_the_file_on(self):
+        self.open_page()
+        heading = self.tab.evaluate("document.querySelector('h1').textContent")
+        self.assertIn("dmpsetup", heading)
+        self.assertIn("Your friend the TANDY DMP 440", heading)
+        text = self.tab.evaluate("document.body.innerText")
+        for words in ["pitch", "print quality", "GO sends the printer the codes", "Cancel sends nothing",
+                      "Connect a USB printer", "GO saves the codes as the download dmp440.prn"]:
+            self.assertIn(words, text)
+        # What a screen reader finds: the panel's buttons by their names, and
+        # the line that says what happened as a live region.
+        tree = self.tab.call("Accessibility.getFullAXTree")["nodes"]
+        named = {(n["role"]["value"], n.get("name", {}).get("value")) for n in tree if not n.get("ignored")}
+        self.assertIn(("button", "Connect a USB printer"), named)
+        self.assertIn(("heading", "Printer"), named)
+        self.assertEqual(self.tab.evaluate("document.getElementById('status').getAttribute('role')"), "status")
+        self.assertTrue(self.tab.evaluate("document.getElementById('send-on').hidden"))
+        self.act(["Enter"])
+        self.downloaded()
+        self.wait_for_end()
+        self.assertEqual(self.status(), "saved as dmp440.prn")
+        # Each way to send the file on is one line's command.
+        commands = self.tab.evaluate("[...document.querySelectorAll('#send-on code')].map((c) => c.textContent)")
+        self.assertEqual(commands, ["lp -o raw dmp440.prn", "cat dmp440.prn > /dev/usb/lp0", "copy /b dmp440.prn LPT1"])
+        self.tab.click_element("restart")
+        self.assertTrue(self.tab.evaluate("document.getElementById('send-on').hidden"))
+
+    def test_a_connected_printer_can_be_left_for_the_download(self):
+        self.open_page("ok")
+        self.assertTrue(self.tab.evaluate("document.getElementById('disconnect').hidden"))
+        self.tab.click_element("connect")
+        self.tab.wait_for("!document.getElementById('disconnect').hidden")
+        self.tab.click_element("disconnect")
+        self.assertIn("No printer connected", self.tab.evaluate("document.getElementById('printer').textContent"))
+        self.act(["Enter"])
+        self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
+        self.assertEqual(self.tab.evaluate("window.usbCalls.map((call) => call[0])"), ["requestDevice"])
+
+    def test_the_screen_fits_the_window_at_three_sizes(self):
+        # window, the canvas's whole scale (None: it takes the window's width
+        # but for the margins), the printer panel beside the canvas or below
+        cases = [((1280, 1024), 1, "beside"), ((1920, 937), 2, "beside"), ((390, 844), None, "below")]
+        for (width, height), scale, panel in cases:
+            with self.subTest("%d x %d" % (width, height)):
+                self.tab_with(None, viewport=(width, height))
+                look = self.tab.evaluate("""(() => {
+                    const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+                    return {canvas: box("screen"), side: box("side"), clientWidth: document.documentElement.clientWidth,
+                            scrollWidth: document.documentElement.scrollWidth};
+                })()""")
+                canvas, side = look["canvas"], look["side"]
+                self.assertLessEqual(look["scrollWidth"], look["clientWidth"], "a horizontal scroll bar")
+                self.assertLessEqual(side["right"], look["clientWidth"])
+                if scale:
+                    self.assertEqual((canvas["width"], canvas["height"]), (WIDTH * scale, HEIGHT * scale))
+                else:
+                    self.assertEqual(canvas["width"], width - 2 * BODY_MARGIN)
+                    self.assertAlmostEqual(canvas["height"], canvas["width"] * HEIGHT / WIDTH, delta=0.01)
+                if panel == "beside":
+                    self.assertGreater(side["left"], canvas["right"])
+                else:
+                    self.assertGreater(side["top"], canvas["bottom"])
+                # GO is on the screen and a tap on it sends the codes.
+                x, y = self.tab.screen_to_page(*GO)
+                self.assertTrue(0 <= x < width and 0 <= y < height, (x, y))
+                self.tab.tap_page(x, y)
+                self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
+                # The panel, grown by the ways to send the file on, still fits
+                # the width.
+                self.wait_for_end()
+                self.assertLessEqual(*self.tab.evaluate(
+                    "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"))
+
+    def test_the_site_folder_holds_the_site_only(self):
+        self.assertEqual(sorted(os.listdir(WEB_BUILD)), sorted(SITE_FILES))
+        manifest = json.loads(read(os.path.join(WEB_BUILD, "manifest.webmanifest")))
+        self.assertEqual(manifest["display"], "standalone")
+        self.assertIn("TANDY DMP 440", manifest["name"])
+        self.assertTrue(manifest["theme_color"].startswith("#"))
+        self.assertEqual([icon["sizes"] for icon in manifest["icons"]], ["192x192", "512x512"])
+        for icon in manifest["icons"] + [{"src": "icon-32.png", "sizes": "32x32"}]:
+            with Image.open(os.path.join(WEB_BUILD, icon["src"])) as image:
+                self.assertEqual("%dx%d" % image.size, icon["sizes"])
+                self.assertEqual(image.mode, "RGBA")
+        # The page names its favicon and manifest, and Chromium finds nothing
+        # missing to offer installing it.
+        self.open_page()
+        links = self.tab.evaluate("[...document.querySelectorAll('link[rel=icon], link[rel=manifest]')]"
+                                  ".map((link) => link.getAttribute('href'))")
+        self.assertEqual(links, ["icon-32.png", "manifest.webmanifest"])
+        self.tab.wait_for("navigator.serviceWorker.controller !== null")
+        self.assertEqual(self.tab.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
+
+    def test_after_one_visit_the_page_works_offline(self):
+        # A server and a browser of its own: the first visit, and then no
+        # server at all.
+        with chromium.PageServer(WEB_BUILD) as server, chromium.Chromium() as browser, \
+                tempfile.TemporaryDirectory() as downloads:
+            tab = browser.new_tab(download_dir=downloads)
+            tab.load(server.url())
+            self.wait_for_start_frame(tab)
+            caches = tab.evaluate(KEPT_CACHES, await_promise=True)
+            tab.wait_for("navigator.serviceWorker.controller !== null")
+            server.__exit__(None, None, None)  # stopped again on leaving: a no-op
+            # One cache, named for this build's version.
+            self.assertEqual(len(caches), 1)
+            self.assertIn('"%s"' % caches[0], read(os.path.join(WEB_BUILD, "service-worker.js")).decode())
+            tab.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+            tab.reload()
+            self.assertEqual(tab.evaluate("fetch('no-such-file').then(() => 'fetched', () => 'offline')",
+                                          await_promise=True), "offline")
+            self.wait_for_start_frame(tab)
+            tab.key("Enter")
+            self.assertEqual(self.downloaded(browser, downloads).hex(" "), TEN_CPI_DRAFT.hex(" "))
+
+    def test_a_new_build_replaces_what_the_browser_kept(self):
+        with tempfile.TemporaryDirectory() as site:
+            # The build a minute ago: the server's "not modified" goes by
+            # whole seconds.
+            earlier = time.time() - 60
+            for name in SITE_FILES:
+                shutil.copy(os.path.join(WEB_BUILD, name), site)
+                os.utime(os.path.join(site, name), (earlier, earlier))
+            with chromium.PageServer(site) as server, chromium.Chromium() as browser:
+                tab = browser.new_tab()
+                tab.load(server.url())
+                tab.wait_for("navigator.serviceWorker.controller !== null")
+                old_cache = tab.evaluate(KEPT_CACHES, await_promise=True)
+                self.assertEqual(len(old_cache), 1)
+                # The next build: a changed style sheet, and the service
+                # worker written for it as the build writes it.
+                with open(os.path.join(site, "page.css"), "a") as css:
+                    css.write("/* the next build */\n")
+                subprocess.run(["cmake", "-DSITE_DIR=" + site,
+                                "-DSITE_FILES=" + ";".join(n for n in SITE_FILES if n != "service-worker.js"),
+                                "-DTEMPLATE=" + os.path.join(SOURCE_DIR, "platform", "web", "page", "service-worker.js"),
+                                "-DVERSION=0", "-P", os.path.join(SOURCE_DIR, "app", "ServiceWorker.cmake")],
+                               check=True, timeout=60)
+                # The browser's own check for a new worker, as on a later
+                # visit (Chromium puts it off while the page is busy).
+                tab.evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update())", await_promise=True)
+                new_cache = tab.wait_for("(async () => { const names = await caches.keys(); "
+                                         "return names.length === 1 && names[0] !== %s && names; })()"
+                                         % json.dumps(old_cache[0]), await_promise=True)
+                self.assertIn('"%s"' % new_cache[0], read(os.path.join(site, "service-worker.js")).decode())
+                css = tab.evaluate("caches.open(%s).then((c) => c.match('page.css')).then((r) => r.text())"
+                                   % json.dumps(new_cache[0]), await_promise=True)
+                self.assertTrue(css.endswith("/* the next build */\n"))
+
+    def test_a_page_that_cannot_load_its_program_says_how_to_serve_it(self):
+        cases = [  # name, where the page comes from, what the browser may not fetch
+            ("opened as a file", "file://" + os.path.abspath(os.path.join(WEB_BUILD, "index.html")), []),
+            ("WebAssembly blocked", self.server.url(), ["*dmpsetup.wasm"]),
+            ("data blocked", self.server.url(), ["*dmpsetup.data"]),
+        ]
+        for name, url, blocked in cases:
+            with self.subTest(name):
+                self.close_tab()
+                self.downloads = tempfile.TemporaryDirectory()
+                self.tab = self.browser.new_tab()
+                # Fetched from the network, where the block is, not from the
+                # service worker's cache.
+                self.tab.call("Network.setBypassServiceWorker", bypass=True)
+                self.tab.call("Network.setBlockedURLs", urls=blocked)
+                self.tab.load(url)
+                status = self.tab.wait_for("document.getElementById('status').textContent.includes('http.server')"
+                                           " && document.getElementById('status').textContent")
+                self.assertTrue(status.startswith("The program cannot load: "), status)
+                self.assertIn("python3 -m http.server", status)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def rgb_of(rgba):

@@ -40,6 +40,8 @@ CanvasRenderingContext2D.prototype.putImageData = function (...args) {
 addEventListener("keydown", (event) => window.benchKeys.push(event.timeStamp), true);
 """
 REPLY_TIMEOUT_S = 30
+STOP_TIMEOUT_S = 5
+STOP_INTERVAL_S = 0.05
 
 
 def chromium_path():
@@ -100,12 +102,7 @@ class Chromium:
     def __exit__(self, *exc):
         if hasattr(self, "connection"):
             self.connection.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def cpu_seconds(self, renderers_only=True):
@@ -132,6 +129,23 @@ class Chromium:
         target = self.connection.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.connection.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         return Tab(self.connection, target, session)
+
+
+def stop(process):
+    """Ends the process: SIGTERM again every few tens of milliseconds (a
+    signal that arrives while it starts up may go unheeded), SIGKILL after a
+    few seconds, and reaped either way."""
+    deadline = time.monotonic() + STOP_TIMEOUT_S
+    while process.poll() is None:
+        if time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+            return
+        process.terminate()
+        try:
+            process.wait(timeout=STOP_INTERVAL_S)
+        except subprocess.TimeoutExpired:
+            pass
 
 
 def descendants(pid):
@@ -220,6 +234,21 @@ class Tab:
         self.call("Page.navigate", url=url)
         self.connection.wait_event("Page.loadEventFired", START_TIMEOUT_S)
 
+    def reload(self):
+        self.call("Page.reload")
+        self.connection.wait_event("Page.loadEventFired", START_TIMEOUT_S)
+
+    def set_viewport(self, width, height):
+        """The page's window is width x height CSS pixels, one device pixel
+        each."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+
+    def screenshot(self, path):
+        """The visible part of the page as a PNG file."""
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"]))
+
     def evaluate(self, expression, await_promise=False):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
                            awaitPromise=await_promise)
@@ -227,11 +256,12 @@ class Tab:
             raise RuntimeError("page script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=START_TIMEOUT_S, interval=0.05):
-        """Waits until the expression is true in the page; returns its value."""
+    def wait_for(self, expression, timeout=START_TIMEOUT_S, interval=0.05, await_promise=False):
+        """Waits until the expression is true in the page (or the promise it
+        gives resolves to true); returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            value = self.evaluate(expression, await_promise)
             if value:
                 return value
             if time.monotonic() > deadline:
@@ -272,6 +302,11 @@ class Tab:
         self.mouse("mouseMoved", x, y, 0)
         self.mouse("mousePressed", x, y, 1)
         self.mouse("mouseReleased", x, y, 0)
+
+    def tap_page(self, x, y):
+        """A finger's tap at page coordinates (x, y)."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def click_element(self, element_id):
         box = self.evaluate("(() => { const b = document.getElementById(%s).getBoundingClientRect(); "

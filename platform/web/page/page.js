@@ -1,7 +1,7 @@
 // The page around the program: the canvas and its scale, the queue of input
 // events the program reads, the tones, the printer (a USB printer through
-// WebUSB, or a download), and the lines under the canvas. The program's
-// backend (platform/web) calls the methods of DmpsetupPage.
+// WebUSB, or a download), the lines of the panel, and loading the program.
+// The program's backend (platform/web) calls the methods of DmpsetupPage.
 "use strict";
 
 const DmpsetupPage = (() => {
@@ -34,6 +34,8 @@ const DmpsetupPage = (() => {
   const statusLine = document.getElementById("status");
   const printerLine = document.getElementById("printer");
   const connectButton = document.getElementById("connect");
+  const disconnectButton = document.getElementById("disconnect");
+  const sendOn = document.getElementById("send-on");
   const ended = document.getElementById("ended");
   const textScreen = document.getElementById("text");
   const restartButton = document.getElementById("restart");
@@ -42,22 +44,27 @@ const DmpsetupPage = (() => {
 
   // --- Scale -----------------------------------------------------------------
 
+  // A canvas this much taller than the window still counts as fitting: the
+  // page then scrolls by a few rows rather than showing the screen at a
+  // smaller scale (twice the size at 1920 x 937).
+  const kHeightToSpare = 1.05;
+
   // The largest whole number of device pixels a screen pixel that lets the
-  // canvas fit the page above the status line: beside the printer panel, or
-  // above it where that leaves room for a larger screen (the panel then
-  // wraps below the canvas).
+  // canvas fit the window: beside the printer panel (at its narrowest), or
+  // above it, the panel then wrapping below. Where not even the screen's own
+  // size fits, the canvas takes the room there is.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const body = getComputedStyle(document.body);
     const gap = parseFloat(getComputedStyle(canvas.parentElement).columnGap) || 0;
-    const width = window.innerWidth - parseFloat(body.marginLeft) - parseFloat(body.marginRight);
-    const height = window.innerHeight - parseFloat(body.marginTop) - parseFloat(body.marginBottom) -
-                   statusLine.offsetHeight - parseFloat(getComputedStyle(statusLine).marginTop);
-    const fit = (roomX, roomY) => Math.floor(Math.min(roomX * ratio / kWidth, roomY * ratio / kShownHeight));
-    const scale = Math.max(1, fit(width - gap - side.offsetWidth, height),
-                           fit(width, height - gap - side.offsetHeight));
-    canvas.style.width = kWidth * scale / ratio + "px";
-    canvas.style.height = kShownHeight * scale / ratio + "px";
+    const width = document.documentElement.clientWidth - parseFloat(body.marginLeft) - parseFloat(body.marginRight);
+    const height = window.innerHeight * kHeightToSpare;
+    const panel = parseFloat(getComputedStyle(side).flexBasis);
+    const fit = (roomX) => Math.floor(Math.min(roomX * ratio / kWidth, height * ratio / kShownHeight));
+    const scale = Math.max(fit(width - gap - panel), fit(width));
+    const shownWidth = scale >= ratio ? kWidth * scale / ratio
+                                      : Math.min(kWidth, width, height * kWidth / kShownHeight);
+    canvas.style.width = shownWidth + "px";
   }
   window.addEventListener("resize", layout);
 
@@ -188,19 +195,28 @@ const DmpsetupPage = (() => {
            "USB device " + hex(device.vendorId) + ":" + hex(device.productId);
   }
 
+  const kNoPrinter = "No printer connected: GO saves the codes as the download " + kDownloadName + ".";
+
   if (!navigator.usb) {
     connectButton.disabled = true;
-    printerLine.textContent = "This browser has no WebUSB: GO saves the codes as a download.";
+    printerLine.textContent = "This browser has no WebUSB: GO saves the codes as the download " + kDownloadName + ".";
   }
   connectButton.addEventListener("click", async () => {
     try {
       const device = await navigator.usb.requestDevice({filters: [{classCode: kPrinterClass}]});
       printer = {device, name: deviceName(device)};
       printerLine.textContent = "Connected: " + printer.name + ". GO sends the codes to it.";
+      disconnectButton.hidden = false;
     } catch (error) {
       // Closing the chooser leaves things as they were.
       if (error.name !== "NotFoundError") printerLine.textContent = "Not connected: " + error.message;
     }
+    canvas.focus();
+  });
+  disconnectButton.addEventListener("click", () => {
+    printer = null;
+    printerLine.textContent = kNoPrinter;
+    disconnectButton.hidden = true;
     canvas.focus();
   });
 
@@ -223,10 +239,21 @@ const DmpsetupPage = (() => {
     return kDeviceIoError;
   }
 
+  // What a refused connection at each stage of a print means for the user,
+  // and the way out.
+  const kRefusedAdvice = {
+    open: " The browser may not open the USB device: on Linux it needs write access to the device's node " +
+          "(a udev rule).",
+    claim: " The system's own printer driver holds the printer (on Linux, usblp). Choose \u201cSave as a " +
+           "download instead\u201d and send the file on, or set the printer up with the dmpsetup program.",
+  };
+
   let closing = Promise.resolve();  // the close after a failed print
+  let failedStage = "";  // of the last print that failed
 
   async function transfer(device, bytes) {
     let stage = "open";
+    failedStage = "";
     try {
       await closing;
       await device.open();
@@ -236,6 +263,7 @@ const DmpsetupPage = (() => {
       const found = printerInterface(device.configuration);
       if (!found) return kDeviceUnavailable;
       const number = found.candidate.interfaceNumber;
+      stage = "claim";
       await device.claimInterface(number);
       if (found.candidate.alternate?.alternateSetting !== found.alternate.alternateSetting) {
         await device.selectAlternateInterface(number, found.alternate.alternateSetting);
@@ -255,6 +283,7 @@ const DmpsetupPage = (() => {
       await device.close();
       return 0;
     } catch (error) {
+      failedStage = stage;
       return failureNumber(stage, error);
     }
   }
@@ -289,6 +318,7 @@ const DmpsetupPage = (() => {
     // What was typed or clicked on the ended screen is not for the new run.
     events.length = 0;
     ended.hidden = true;
+    sendOn.hidden = true;
     page.classList.remove("ended");
     textScreen.textContent = "";
     statusLine.textContent = "";
@@ -296,19 +326,51 @@ const DmpsetupPage = (() => {
     if (restart) restart();
   });
 
+  // --- Loading ---------------------------------------------------------------
+
+  const kServeIt = " Serve the page's folder over HTTP, for example with python3 -m http.server in it, " +
+                   "and open http://localhost:8000/.";
+  let started = false;
+
+  function loadFailed(why) {
+    if (!started) statusLine.textContent = "The program cannot load: " + why + "." + kServeIt;
+  }
+
   window.Module = {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => {
+      started = true;
       statusLine.textContent = "";
       canvas.focus();
+      // Kept for loading without the network after this visit, once the
+      // program has what it needs.
+      navigator.serviceWorker?.register("service-worker.js").catch((error) => console.warn(error));
     },
     onAbort: (what) => {
-      statusLine.textContent = "The program stopped: " + what;
+      if (!started) loadFailed("its WebAssembly did not load (" + what + ")");
+      else statusLine.textContent = "The program stopped: " + what;
     },
   };
 
+  function load() {
+    if (location.protocol === "file:") {
+      loadFailed("a page opened as a file may not fetch its WebAssembly and data");
+      return;
+    }
+    // The loader reports a data file it could not fetch as an uncaught error.
+    const unfetched = (why) => loadFailed("a file it needs did not come (" + why + ")");
+    window.addEventListener("error", (event) => unfetched(event.error?.message || event.message));
+    // and a WebAssembly module it could not fetch as a promise left rejected.
+    window.addEventListener("unhandledrejection", (event) => unfetched(event.reason?.message || event.reason));
+    const script = document.createElement("script");
+    script.src = "dmpsetup.js";
+    script.onerror = () => loadFailed("dmpsetup.js did not load");
+    document.body.appendChild(script);
+  }
+
   layout();
+  load();
 
   return {
     takeEvent: () => events.shift(),
@@ -342,11 +404,13 @@ const DmpsetupPage = (() => {
       if (!printer) {
         download(bytes);
         statusLine.textContent = "saved as " + kDownloadName;
+        sendOn.hidden = false;
         return 0;
       }
       const failure = await sendToPrinter(printer.device, bytes, timeoutMs);
-      statusLine.textContent = failure === 0 ? "sent to " + printer.name
-          : "Not sent to " + printer.name + ": error " + failure + ", " + kFailureWords[failure];
+      statusLine.textContent = failure === 0 ? "codes sent to " + printer.name
+          : "Not sent to " + printer.name + ": error " + failure + ", " + kFailureWords[failure] + "." +
+            (failure === kPermissionDenied ? kRefusedAdvice[failedStage] || "" : "");
       return failure;
     },
 

@@ -1,0 +1,85 @@
+// Where GO sends: --printer or --queue, else DMPSETUP_PRINTER, else the
+// user's saved choice, else the one printer found on this machine, else
+// the first parallel port; the setting file that keeps the saved choice;
+// the listing of --list-printers.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/posix/PrinterDiscovery.h"
+
+namespace dmpsetup {
+
+// A target as --printer (a path, |COMMAND or -) or --queue gives it, and
+// the rule that chose it.
+struct PrinterChoice {
+  std::string printer;  // empty for a queue
+  std::string queue;    // a CUPS queue
+  std::string reason;
+  // "/dev/usb/lp0", "the CUPS queue dmp".
+  std::string Shown() const;
+};
+
+// A saved value: the forms --printer takes, or queue:NAME.
+PrinterChoice TargetOfSetting(const std::string& value);
+// The value as --save-printer saves it: a relative path made absolute.
+std::string AsSetting(const std::string& value);
+// Why the value cannot be saved or used from a setting file; empty when it
+// can. A path must be absolute.
+std::string SettingValueProblem(std::string_view value);
+
+// The saved choice and where it was read.
+struct SavedPrinter {
+  std::string value;
+  std::filesystem::path file;
+};
+
+// The setting files, in the order they are read: the system-wide ones
+// (each directory of $XDG_CONFIG_DIRS, default /etc/xdg, the least
+// important first), then the user's ($XDG_CONFIG_HOME, default ~/.config).
+// Null arguments are unset variables.
+std::vector<std::filesystem::path> SettingFiles(const char* config_home, const char* home,
+                                                const char* config_dirs);
+// The user's setting file, empty when neither variable gives one.
+std::filesystem::path UserSettingFile(const char* config_home, const char* home);
+
+// The value the last file that sets the printer gives. A file that cannot
+// be read or is malformed is left out, with one line on `complaints` that
+// names the file, the line and what is wrong.
+std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<std::filesystem::path>& files,
+                                             std::ostream& complaints);
+
+// A setting that cannot be saved; the message says why.
+struct SettingError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Writes the setting file with this value (empty: removes it), atomically:
+// a temporary file beside it, then renamed over it; its directory is made
+// with mode 0700 when missing. Throws SettingError.
+void SavePrinter(const std::filesystem::path& file, const std::string& value);
+
+// Where the order of the choice looks, each asked only when the ones before
+// it chose nothing.
+struct PrinterSources {
+  const char* environment_value = nullptr;  // DMPSETUP_PRINTER
+  std::function<std::optional<SavedPrinter>()> saved;
+  std::function<std::vector<platform::posix::PrinterCandidate>()> devices;
+  std::function<platform::posix::CupsQueues()> queues;
+};
+
+PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSources& sources);
+
+// The text of --list-printers: one line a candidate, a line for a CUPS
+// server that did not answer, and where GO sends and why.
+std::string PrinterListing(const std::vector<platform::posix::PrinterCandidate>& devices,
+                           const platform::posix::CupsQueues& cups, const PrinterChoice& choice);
+
+}  // namespace dmpsetup

@@ -1,0 +1,11 @@
+// The platform's own pointer while the program waits for the printer: an
+// hourglass, composed in place of the kernel's shape until the wait ends.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+const PointerShape& HourglassPointer();
+
+}  // namespace platform

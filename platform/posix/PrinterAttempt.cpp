@@ -1,0 +1,52 @@
+#include "platform/posix/PrinterWait.h"
+
+namespace platform::posix {
+namespace {
+
+using Failure = Printer::Failure;
+
+std::string_view Meaning(int failure) {
+  switch (failure) {
+    case Failure::kDeviceTimeout:
+      return "device timeout";
+    case Failure::kOutOfPaper:
+      return "out of paper";
+    case Failure::kDeviceIoError:
+      return "device I/O error";
+    case Failure::kDeviceUnavailable:
+      return "device unavailable";
+    case Failure::kPermissionDenied:
+      return "permission denied";
+    default:
+      return "device fault";
+  }
+}
+
+}  // namespace
+
+Attempt Failed(int failure, const std::string& what, std::string_view hint) {
+  std::string line = what + " (error " + std::to_string(failure) + ", " + std::string(Meaning(failure));
+  if (!hint.empty()) line += "; " + std::string(hint);
+  return {failure, line + ")", false, "error " + std::to_string(failure) + ": " + what};
+}
+
+std::string Seconds(int milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
+}
+
+Attempt TimedOut(const std::string& what, bool device) {
+  return Failed(Failure::kDeviceTimeout, what,
+                std::string(device ? "is the printer on line, with paper? " : "") +
+                    "--printer-timeout SECONDS waits longer, 0 without end");
+}
+
+Attempt Abandoned(const std::string& target, std::string_view ended) {
+  return {0,
+          "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
+              std::string(ended),
+          true,
+          {}};
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,173 @@
+// The CUPS queues --list-printers finds on a private CUPS server, and the
+// one GO would send to: only a raw queue to a printer port of this machine,
+// never a queue whose driver serves another printer.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/HelperProcess.h"
+
+namespace {
+
+using app_tests::ProgramRun;
+using app_tests::RunResult;
+using testing_support::CupsServer;
+
+// A PPD of a PostScript laser printer: a queue with a driver.
+constexpr const char* kLaserPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "LASER.PPD"
+*Manufacturer: "Test"
+*Product: "(Laser)"
+*ModelName: "Test Laser"
+*ShortNickName: "Test Laser"
+*NickName: "Test Laser PS"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: Letter
+*PageRegion Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter: "0 0 612 792"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter: "612 792"
+)ppd";
+
+// The printer ports of this machine as backends of the test's: "usb" and
+// "parallel" append each job to out/SCHEME.prn in the server's directory.
+std::string PortBackend(const std::string& out) {
+  return "#!/bin/sh\nif [ $# -eq 0 ]; then exit 0; fi\ncat ${6:+\"$6\"} >> " + out + "/${DEVICE_URI%%:*}.prn\n";
+}
+
+bool AddPortBackends(CupsServer& server) {
+  const std::string script = PortBackend(server.directory() + "/out");
+  return server.AddBackend("usb", script) && server.AddBackend("parallel", script);
+}
+
+// Adds a queue with the laser's driver, through lpadmin, bounded in time.
+bool AddDriverQueue(CupsServer& server, const std::string& name, const std::string& device_uri) {
+  const std::string ppd = server.directory() + "/laser.ppd";
+  std::ofstream(ppd) << kLaserPpd;
+  testing_support::HelperProcess::Options options;
+  options.environment = server.Environment();
+  options.log_file = server.directory() + "/log/driver-queue.log";
+  testing_support::HelperProcess lpadmin({"/usr/sbin/lpadmin", "-p", name, "-v", device_uri, "-P", ppd, "-E"},
+                                         options);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (lpadmin.Running() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int status = lpadmin.Stop();
+  return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+RunResult ListPrinters(const std::string& server) {
+  ProgramRun run;
+  run.environment["CUPS_SERVER"] = server;
+  return run.Execute({"--list-printers"});
+}
+
+std::string LastLine(const std::string& text) {
+  const std::string body = text.substr(0, text.size() - 1);
+  return body.substr(body.rfind('\n') + 1);
+}
+
+TEST(CupsDiscovery, TheRawQueueToAUsbPrinterAndNeverTheDriversQueue) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  ASSERT_TRUE(server.AddQueue("dmp", "usb://TANDY/DMP%20440")) << server.Log();
+  ASSERT_TRUE(AddDriverQueue(server, "laser", "usb://Test/Laser")) << server.Log();
+  ASSERT_FALSE(server.AddCaptureQueue("file").empty()) << server.Log();
+  const RunResult result = ListPrinters(server.server());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string capture = server.directory() + "/out/file.prn";
+  EXPECT_EQ(result.out,
+            "no USB printer device and no parallel printer port on this machine\n"
+            "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
+            "Printer'; device usb://TANDY/DMP%20440\n"
+            "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
+            "and model 'Local Raw Printer'; device capture:" + capture + "\n"
+            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test Laser "
+            "PS'; device usb://Test/Laser\n"
+            "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
+
+  // GO sends there, byte for byte.
+  ProgramRun run;
+  run.printer.clear();
+  run.environment["CUPS_SERVER"] = server.server();
+  const RunResult sent = run.Run({"key Enter"});
+  EXPECT_EQ(sent.status, 0) << sent.err << server.Log();
+  EXPECT_EQ(app_tests::ReadFile(server.directory() + "/out/usb.prn"), "\x1B\x21\x1B\x21\x1B\x49\x01");
+}
+
+TEST(CupsDiscovery, NoQueueADriversQueueAloneOrSeveralRawQueuesKeepTheDefault) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  EXPECT_EQ(ListPrinters(server.server()).out,
+            "no USB printer device and no parallel printer port on this machine\n"
+            "the CUPS server has no queues\n"
+            "GO sends to /dev/lp0: the default: no printer was found on this machine\n");
+  ASSERT_TRUE(AddDriverQueue(server, "laser", "usb://Test/Laser")) << server.Log();
+  EXPECT_EQ(LastLine(ListPrinters(server.server()).out),
+            "GO sends to /dev/lp0: the default: no printer was found on this machine");
+
+  ASSERT_TRUE(server.AddQueue("dmp", "usb://TANDY/DMP%20440")) << server.Log();
+  ASSERT_TRUE(server.AddQueue("dmp-lpt", "parallel:/dev/lp0")) << server.Log();
+  const RunResult result = ListPrinters(server.server());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LastLine(result.out),
+            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
+}
+
+// A server that takes the connection and never answers: a line, and no
+// wait past the short deadline (the bound here is generous for a loaded
+// machine; the program gives up after about a second).
+TEST(CupsDiscovery, AServerThatNeverAnswersIsALine) {
+  ProgramRun run;
+  const std::string path = run.Path("silent.sock").string();
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  run.environment["CUPS_SERVER"] = path;
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result = run.Execute({"--list-printers"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(listener);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("the CUPS server at " + path + " did not list its queues"), std::string::npos)
+      << result.out;
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+}  // namespace
