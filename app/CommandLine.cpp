@@ -173,9 +173,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   bool options_ended = false;
   bool timeout_given = false, pitch_given = false, quality_given = false;
   std::set<std::string_view> given;
-  const auto once = [](bool& given, std::string_view option) {
-    if (given) throw UsageError(std::string(option) + " is given twice");
-    given = true;
+  const auto once = [](bool& seen, std::string_view option) {
+    if (seen) throw UsageError(std::string(option) + " is given twice");
+    seen = true;
   };
   while (args.Next(name)) {
     if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + Quoted(name));

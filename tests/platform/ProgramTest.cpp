@@ -825,6 +825,8 @@ TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ProgramUnderWindowManager, testing::Values("openbox", "mutter"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                           return param_info.param;
+                         });
 
 }  // namespace
