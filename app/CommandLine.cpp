@@ -32,8 +32,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   --pitch 10|12|17   (default 10) and --quality draft|nlq (default draft)
   --drive L=DIR      maps DOS drive L: to the directory DIR (repeatable);
                      C: defaults to the installed data directory
-  --scale N          window pixels a screen pixel, 1 to 8 (default: the
-                     largest that fits the screen)
+  --scale N          1-8 window pixels a pixel (default: the largest that fits)
   --fullscreen       starts in full screen; F11 toggles it
   --backend wayland|x11  the window's kind (default $DMPSETUP_BACKEND, else
                      Wayland where WAYLAND_DISPLAY is set, else X11)
@@ -41,8 +40,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   --script FILE      the steps of a headless run, one a line
   --last-frame FILE  writes the last graphics screen as a PNG file
   --sound-log FILE   headless: one line "tone HZ MS" a tone played
-  -h, --help         shows this text and ends
-  -V, --version      shows the version and ends
+  -h, --help, -V, --version  shows this text or the version and ends
   --                 ends the options
 
 Exit status: 0 after GO, Cancel or a sent --send, 1 on an error, 2 for a bad
@@ -175,9 +173,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   bool options_ended = false;
   bool timeout_given = false, pitch_given = false, quality_given = false;
   std::set<std::string_view> given;
-  const auto once = [](bool& given, std::string_view option) {
-    if (given) throw UsageError(std::string(option) + " is given twice");
-    given = true;
+  const auto once = [](bool& seen, std::string_view option) {
+    if (seen) throw UsageError(std::string(option) + " is given twice");
+    seen = true;
   };
   while (args.Next(name)) {
     if (options_ended || !name.starts_with("-")) throw UsageError("unexpected argument " + Quoted(name));

@@ -150,29 +150,34 @@ class LzwDecoder {
       Restart();
       return Step::kClear;
     }
-    if (code == end_) return Step::kEnd;
-    if (code > next_ || (code == next_ && previous_ < 0)) return Step::kBadCode;
+    // The walk below stores bytes, which may alias the members: it runs on
+    // copies.
+    const int end = end_, next = next_, previous = previous_;
+    if (code == end) return Step::kEnd;
+    if (code > next || (code == next && previous < 0)) return Step::kBadCode;
+    GifWorkArea& work = work_;
 
     // A code not yet in the table is the previous string followed by its
     // own first pixel.
-    depth = 0;
+    int pixels = 0;
     int walk = code;
-    if (code == next_) {
-      work_.stack[depth++] = work_.first[previous_];
-      walk = previous_;
+    if (code == next) {
+      work.stack[pixels++] = work.first[previous];
+      walk = previous;
     }
-    while (walk > end_) {
-      work_.stack[depth++] = work_.suffix[walk];
-      walk = work_.prefix[walk];
+    while (walk > end) {
+      work.stack[pixels++] = work.suffix[walk];
+      walk = work.prefix[walk];
     }
-    work_.stack[depth++] = static_cast<uint8_t>(walk);
+    work.stack[pixels++] = static_cast<uint8_t>(walk);
     const uint8_t head = static_cast<uint8_t>(walk);
+    depth = pixels;
 
-    if (previous_ >= 0 && next_ < kTableSize) {
-      work_.prefix[next_] = static_cast<uint16_t>(previous_);
-      work_.suffix[next_] = head;
-      work_.first[next_] = work_.first[previous_];
-      ++next_;
+    if (previous >= 0 && next < kTableSize) {
+      work.prefix[next] = static_cast<uint16_t>(previous);
+      work.suffix[next] = head;
+      work.first[next] = work.first[previous];
+      next_ = next + 1;
       if (next_ == (1 << code_bits_) && code_bits_ < kMaxCodeBits) ++code_bits_;
     }
     previous_ = code;
@@ -254,7 +259,9 @@ int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, i
   LzwDecoder strings(work, image.minimum_bits);
   RowWriter rows(Frame(k), clip, origin_x + image.left, origin_y + image.top, image, work.row.data());
   CodeReader codes(file);
-  while (rows.Wanted()) {
+  // Only a row written changes what is wanted, and Append tells.
+  if (!rows.Wanted()) return 0;
+  for (;;) {
     int code = 0;
     if (!codes.Next(strings.CodeBits(), code)) return ReadFailure(file);
     int depth = 0;
@@ -270,7 +277,6 @@ int16_t DecodeGifFile(Kernel& k, std::string_view name, const PixelClip& clip, i
     }
     if (!rows.Append(work.stack.data(), depth)) return 0;
   }
-  return 0;
 }
 
 int16_t DrawGifFile(Kernel& k, std::string_view name, int16_t left, int16_t top, int16_t right,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Signals.h"
+#include "platform/sdl/XErrors.h"
 #include "platform/sdl/Sdl.h"
 
 namespace platform::sdl {
@@ -113,6 +114,7 @@ bool Machine::Pump() {
   bool news = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) news = Handle(event) || news;
+  if (WindowLost()) quit_ = true;
   pointer_events_.Follow(pointer_);
   return news;
 }

@@ -100,6 +100,8 @@ void SetIcon(SDL_Window* window, const Options& options);
 // sleeps on the X connection between, until `done` or after `timeout_ms`;
 // it returns whether `done` came true.
 bool HasWindowManager(SDL_Window* window);
+// The window's X id; 0 where it is not an X11 window.
+unsigned long XWindowOf(SDL_Window* window);
 bool RequestFrame(SDL_Window* window);
 bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done);
 // Puts a window not yet shown where its inside is to come: at (x, y) of the

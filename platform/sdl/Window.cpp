@@ -93,6 +93,7 @@ bool Window::Open(const Options& options) {
   window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, kAreaWidth * place.scale,
                              kAreaHeight * place.scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!window_) return Fail();
+  WatchWindow(XWindowOf(window_));
   // The window manager's frame, where it tells it in time, decides the
   // scale before the window is shown.
   managed_ = HasWindowManager(window_);

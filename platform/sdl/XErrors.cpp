@@ -22,12 +22,22 @@ namespace {
 // repeats (every frame, say) is reported once.
 std::bitset<256 * 256> reported;
 
+unsigned long watched_window = 0;
+bool window_lost = false;
+
 int ReportRefusedRequest(::Display* display, XErrorEvent* error) {
   // SDL answers a close request by sending its wake-up message to the window
   // on a second connection while the first destroys the window; a busy
   // server can handle the destruction first. The message had nobody left to
   // reach, and there is nothing to report.
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && watched_window != 0 &&
+      error->resourceid == watched_window) {
+    if (!window_lost)
+      std::fprintf(stderr, "dmpsetup: another program destroyed the window; the dialog ends as if it was closed\n");
+    window_lost = true;
+    return 0;
+  }
   const std::size_t key = std::size_t{error->error_code} << 8 | error->request_code;
   if (reported.test(key)) return 0;
   reported.set(key);
@@ -46,5 +56,12 @@ int ReportRefusedRequest(::Display* display, XErrorEvent* error) {
 }  // namespace
 
 void InstallXErrorHandler() { XSetErrorHandler(ReportRefusedRequest); }
+
+void WatchWindow(unsigned long x_window) {
+  watched_window = x_window;
+  window_lost = false;
+}
+
+bool WindowLost() { return window_lost; }
 
 }  // namespace platform::sdl

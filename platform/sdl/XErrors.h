@@ -9,4 +9,11 @@ namespace platform::sdl {
 // connection has closed.
 void InstallXErrorHandler();
 
+// The program's window, by its X id. Another program can destroy it behind
+// SDL's back; the refusals of the requests on it that follow are how that
+// shows, and WindowLost then tells the machine, which ends the run as a
+// close does instead of going on with no window.
+void WatchWindow(unsigned long x_window);
+bool WindowLost();
+
 }  // namespace platform::sdl

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "tests/support/TestKernel.h"
 
@@ -23,14 +25,18 @@ class TestKeyboard final : public platform::KeyboardDevice {
   void Type(uint8_t character, uint8_t scan) { typed.push_back({character, scan}); }
 };
 
-class Keyboard : public ::testing::Test {
- protected:
+// A kernel on the test machine with the keyboard device given in place of
+// the machine's own.
+template <typename Device>
+struct KernelWithKeyboard {
   TestKernel tk;
-  TestKeyboard keyboard;
+  Device keyboard;
   platform::Platform machine{tk.machine, tk.machine, keyboard,  tk.machine,     tk.machine,
                              tk.machine, tk.printer, tk.drives, tk.environment, tk.memory};
   vexo::Kernel k{machine};
 };
+
+class Keyboard : public ::testing::Test, protected KernelWithKeyboard<TestKeyboard> {};
 
 TEST_F(Keyboard, KeyCodesOfTheKeysTheControlsActOn) {
   const struct {
@@ -121,40 +127,31 @@ class TimedKeyboard final : public platform::KeyboardDevice {
   bool delivered_ = false;
 };
 
-TEST(PollKeyAlt, AltAloneGivesMinusOne) {
-  TestKernel tk;
-  TimedKeyboard keyboard;
-  keyboard.alt_released_at = 10;
-  platform::Platform machine{tk.machine, tk.machine, keyboard,  tk.machine,     tk.machine,
-                             tk.machine, tk.printer, tk.drives, tk.environment, tk.memory};
-  vexo::Kernel k(machine);
-  EXPECT_EQ(vexo::PollKey(k), -1);
-  EXPECT_EQ(vexo::KeysWaiting(k), 0);
-}
-
-TEST(PollKeyAlt, AltWithALetterGivesMinusItsScanCodeAndLeavesItQueued) {
-  TestKernel tk;
-  TimedKeyboard keyboard;
-  keyboard.key_arrives_at = 10;
-  platform::Platform machine{tk.machine, tk.machine, keyboard,  tk.machine,     tk.machine,
-                             tk.machine, tk.printer, tk.drives, tk.environment, tk.memory};
-  vexo::Kernel k(machine);
-  EXPECT_EQ(vexo::PollKey(k), -45);
-  EXPECT_EQ(vexo::KeysWaiting(k), 1);
-  EXPECT_EQ(vexo::ReadKeyString(k), std::string("\0\x2d", 2));
-}
-
-TEST(PollKeyAlt, EachPassTestsAltBeforeTheQueue) {
-  // Alt let go and a key arriving at the same moment: the release wins.
-  for (int moment = 3; moment < 12; ++moment) {
-    TestKernel tk;
-    TimedKeyboard keyboard;
-    keyboard.alt_released_at = moment;
-    keyboard.key_arrives_at = moment;
-    platform::Platform machine{tk.machine, tk.machine, keyboard,  tk.machine,     tk.machine,
-                               tk.machine, tk.printer, tk.drives, tk.environment, tk.memory};
-    vexo::Kernel k(machine);
-    EXPECT_EQ(vexo::PollKey(k), -1) << "moment " << moment;
+// PollKey while Alt is held: -1 when Alt is let go first, minus the scan
+// code of an Alt+key that arrives first, which stays queued. Each pass
+// looks at Alt before the queue, so at the same moment the release wins.
+TEST(PollKeyAlt, AltReleaseOrAltKeyWhicheverComesFirst) {
+  constexpr int kNever = TimedKeyboard::kNever;
+  struct Case {
+    int alt_released_at, key_arrives_at;
+    int16_t polled;
+    bool key_queued;
+  };
+  std::vector<Case> cases = {{10, kNever, -1, false}, {kNever, 10, -45, true}};
+  for (int moment = 3; moment < 12; ++moment) cases.push_back({moment, moment, -1, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Alt let go at " + std::to_string(c.alt_released_at) + ", the key at " +
+                 std::to_string(c.key_arrives_at));
+    KernelWithKeyboard<TimedKeyboard> on;
+    on.keyboard.alt_released_at = c.alt_released_at;
+    on.keyboard.key_arrives_at = c.key_arrives_at;
+    EXPECT_EQ(vexo::PollKey(on.k), c.polled);
+    if (c.key_queued) {
+      EXPECT_EQ(vexo::KeysWaiting(on.k), 1);
+      EXPECT_EQ(vexo::ReadKeyString(on.k), std::string("\0\x2d", 2));
+    } else if (c.key_arrives_at == kNever) {
+      EXPECT_EQ(vexo::KeysWaiting(on.k), 0);
+    }
   }
 }
 

@@ -642,6 +642,24 @@ std::vector<std::string> WaitingPrinter(const std::filesystem::path& pid_file) {
   return {"--printer", "|echo $$ > '" + pid_file.string() + "'; exec sleep 1000", "--printer-timeout", "0"};
 }
 
+// Another program destroys the window behind SDL's back: the run ends as a
+// close does, on one line, instead of going on with no window.
+TEST(ProgramWindowEnds, AWindowDestroyedByAnotherProgramEndsLikeAClose) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  Program window({}, WithoutLeakCheck());
+  const Window shown = WaitForShownWindow(x_display);
+  ASSERT_NE(shown, 0u) << "the window was never shown";
+  XDestroyWindow(x_display, shown);
+  XSync(x_display, False);
+  EXPECT_EQ(window.Wait(), 0);
+  EXPECT_EQ(window.Err(), "dmpsetup: another program destroyed the window; the dialog ends as if it was closed\n");
+  EXPECT_EQ(window.Printed(), "");
+  XCloseDisplay(x_display);
+}
+
 TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
@@ -807,6 +825,8 @@ TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ProgramUnderWindowManager, testing::Values("openbox", "mutter"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                           return param_info.param;
+                         });
 
 }  // namespace

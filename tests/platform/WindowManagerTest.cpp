@@ -174,6 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ManagedCase{"MutterSxga", "mutter", "1280x1024x24"},
                     ManagedCase{"MutterQsxga", "mutter", "2560x2048x24"},
                     ManagedCase{"MutterSxgaFromFullScreen", "mutter", "1280x1024x24", true}),
-    [](const testing::TestParamInfo<ManagedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ManagedCase>& param_info) { return param_info.param.name; });
 
 }  // namespace

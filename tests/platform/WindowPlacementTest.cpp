@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AreaInTheWindow,
                                          // Smaller than the screen: its middle.
                                          AreaCase{"SmallerThanTheScreen", 500, 300, 1, -70, -90},
                                          AreaCase{"NeverAboveEight", 8000, 8000, 8, 1440, 2080}),
-                         [](const testing::TestParamInfo<AreaCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AreaCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST(FrameFits, OnlyWhereEveryEdgeOfTheFrameIsInTheUsableArea) {
   const SDL_Rect usable{0, 0, 1280, 1024};
