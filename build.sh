@@ -30,6 +30,10 @@ install_missing() {
 }
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+# Tests at once: many of them run real X servers, window managers,
+# compositors and a print server, which a run of one test a core starves
+# into timing out.
+TEST_JOBS=$(( JOBS < 4 ? JOBS : 4 ))
 BUILD=${BUILD:-build}
 
 configure() {
@@ -77,11 +81,11 @@ case "${1:-run}" in
   test)
     install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
     configure_and_build "$BUILD" -DBUILD_TESTING=ON
-    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+    ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
     if [ "${SANITIZE:-1}" = 1 ]; then
       configure_and_build "$BUILD-sanitize" -DDMPSETUP_SANITIZE=ON
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$BUILD-sanitize" --output-on-failure -j "$JOBS"
+        ctest --test-dir "$BUILD-sanitize" --output-on-failure -j "$TEST_JOBS"
     fi
     if install_missing $WEB_PACKAGES; then
       build_web
