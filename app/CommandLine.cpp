@@ -263,9 +263,13 @@ Backend BackendFor(const CommandLine& command_line, const char* environment_valu
                                           "the backend is wayland or x11"));
 }
 
+bool NamesNoCommand(std::string_view target) {
+  return target.starts_with('|') && target.find_first_not_of(" \t\n", 1) == std::string_view::npos;
+}
+
 // A command target with no command would fail only when the codes are sent.
 void CheckPrinterTarget(std::string_view source, std::string_view target) {
-  if (target.starts_with('|') && target.find_first_not_of(" \t\n", 1) == std::string_view::npos)
+  if (NamesNoCommand(target))
     throw UsageError(std::string(source) + " " + Quoted(target) + ": no command after the |");
 }
 

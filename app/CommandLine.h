@@ -60,8 +60,11 @@ std::string VersionText(std::string_view version);
 // that names neither.
 Backend BackendFor(const CommandLine& command_line, const char* environment_value);
 
-// Refuses a command target with no command after the '|', naming where it
-// came from (an option or a variable).
+// A command target ('|') with nothing but blanks after the bar.
+bool NamesNoCommand(std::string_view target);
+
+// Refuses a target that NamesNoCommand, naming where it came from (an
+// option or a variable).
 void CheckPrinterTarget(std::string_view source, std::string_view target);
 
 // Drive C's directory beside an executable: <dir>/../share/dmpsetup when

@@ -132,8 +132,7 @@ std::string SettingValueProblem(std::string_view value) {
       return "a CUPS queue's name has no space, '/' or '#'";
     return {};
   }
-  if (value.starts_with('|'))
-    return value.find_first_not_of(" \t", 1) == std::string_view::npos ? "| names no command" : "";
+  if (value.starts_with('|')) return NamesNoCommand(value) ? "| names no command" : "";
   if (value == "-" || value.starts_with('/')) return {};
   return "a path must be absolute (a device such as /dev/usb/lp0, or a file)";
 }
