@@ -9,9 +9,9 @@ namespace dmpsetup {
 namespace {
 
 using platform::Quoted;
-using platform::posix::CupsQueues;
-using platform::posix::PrinterCandidate;
-using platform::posix::PrinterKind;
+using platform::printer::CupsQueues;
+using platform::printer::PrinterCandidate;
+using platform::printer::PrinterKind;
 
 constexpr std::string_view kQueuePrefix = "queue:";
 constexpr std::string_view kDefaultTarget = "/dev/lp0";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "platform/posix/PrinterDiscovery.h"
+#include "platform/printer/PrinterDiscovery.h"
 
 namespace dmpsetup {
 
@@ -71,15 +71,15 @@ void SavePrinter(const std::filesystem::path& file, const std::string& value);
 struct PrinterSources {
   const char* environment_value = nullptr;  // DMPSETUP_PRINTER
   std::function<std::optional<SavedPrinter>()> saved;
-  std::function<std::vector<platform::posix::PrinterCandidate>()> devices;
-  std::function<platform::posix::CupsQueues()> queues;
+  std::function<std::vector<platform::printer::PrinterCandidate>()> devices;
+  std::function<platform::printer::CupsQueues()> queues;
 };
 
 PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSources& sources);
 
 // The text of --list-printers: one line a candidate, a line for a CUPS
 // server that did not answer, and where GO sends and why.
-std::string PrinterListing(const std::vector<platform::posix::PrinterCandidate>& devices,
-                           const platform::posix::CupsQueues& cups, const PrinterChoice& choice);
+std::string PrinterListing(const std::vector<platform::printer::PrinterCandidate>& devices,
+                           const platform::printer::CupsQueues& cups, const PrinterChoice& choice);
 
 }  // namespace dmpsetup

@@ -20,6 +20,7 @@
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
+#include "platform/printer/PrinterTarget.h"
 #include "platform/sdl/Sdl.h"
 #include "platform/wayland/Wayland.h"
 
@@ -73,13 +74,13 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
 
 // The printer GO sends to: its CUPS queue, else its target; waiting with
 // `waiter` (null: without serving a window).
-platform::posix::PrinterTarget Printer(const dmpsetup::CommandLine &command_line,
+platform::printer::PrinterTarget Printer(const dmpsetup::CommandLine &command_line,
                                        const dmpsetup::PrinterChoice &choice, int standard_output,
                                        platform::PrinterWaiter *waiter) {
-  const platform::posix::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
+  const platform::printer::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
                                                           standard_output};
-  if (!choice.queue.empty()) return platform::posix::PrinterTarget::Queue(choice.queue, settings);
-  return platform::posix::PrinterTarget(choice.printer, settings);
+  if (!choice.queue.empty()) return platform::printer::PrinterTarget::Queue(choice.queue, settings);
+  return platform::printer::PrinterTarget(choice.printer, settings);
 }
 
 std::filesystem::path UserSettingFile() {
@@ -98,16 +99,16 @@ dmpsetup::PrinterSources PrinterSourcesHere() {
   };
   sources.devices = [] {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
-    return platform::posix::FindPrinterDevices(root && *root ? root : "/");
+    return platform::printer::FindPrinterDevices(root && *root ? root : "/");
   };
-  sources.queues = platform::posix::ListCupsQueues;
+  sources.queues = platform::printer::ListCupsQueues;
   return sources;
 }
 
 int ListPrinters(const dmpsetup::CommandLine &command_line) {
   dmpsetup::PrinterSources sources = PrinterSourcesHere();
-  const std::vector<platform::posix::PrinterCandidate> devices = sources.devices();
-  const platform::posix::CupsQueues cups = sources.queues();
+  const std::vector<platform::printer::PrinterCandidate> devices = sources.devices();
+  const platform::printer::CupsQueues cups = sources.queues();
   sources.devices = [&] { return devices; };
   sources.queues = [&] { return cups; };
   std::cout << dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
@@ -192,7 +193,7 @@ int SetStandardOutputAside() {
 template <class Machine>
 int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
              int standard_output, const std::map<char, std::string> &drives) {
-  platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
   const int status = Run(machine, printer, command_line, drives);
   if (!machine.DisplayFailure().empty())
     std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
@@ -247,7 +248,7 @@ int Main(int argc, char **argv) {
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {
-    platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+    platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
     return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
                                                                                               : kStatusError;
   }
@@ -265,7 +266,7 @@ int Main(int argc, char **argv) {
     options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  platform::posix::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
   return Run(machine, printer, command_line, drives);
 }
 

@@ -8,15 +8,15 @@
 #include <cstdlib>
 
 #include "app/PrinterChoice.h"
-#include "platform/posix/PrinterDiscovery.h"
+#include "platform/printer/PrinterDiscovery.h"
 #include "tests/support/TestKernel.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
 
-using platform::posix::FindPrinterDevices;
-using platform::posix::PrinterCandidate;
-using platform::posix::PrinterKind;
+using platform::printer::FindPrinterDevices;
+using platform::printer::PrinterCandidate;
+using platform::printer::PrinterKind;
 
 constexpr const char* kTandyId = "MFG:TANDY;CMD:EPSON;MDL:DMP 440;CLS:PRINTER;";
 
@@ -156,7 +156,7 @@ TEST(PrinterDevices, ADeviceThisUserCannotWrite) {
 TEST(PrinterDevices, NoCupsServerIsALineNotAFailure) {
   testing_support::TempDir dir;
   setenv("CUPS_SERVER", (dir.path() / "no-server.sock").c_str(), 1);
-  const platform::posix::CupsQueues cups = platform::posix::ListCupsQueues();
+  const platform::printer::CupsQueues cups = platform::printer::ListCupsQueues();
   unsetenv("CUPS_SERVER");
   EXPECT_TRUE(cups.queues.empty());
   EXPECT_EQ(cups.problem, "no CUPS server answers at " + (dir.path() / "no-server.sock").string());

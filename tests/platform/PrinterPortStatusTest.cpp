@@ -4,12 +4,12 @@
 #include <linux/lp.h>
 #include <unistd.h>
 
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
 namespace {
 
-using platform::posix::PortProblem;
-using platform::posix::PortStatusProblem;
+using platform::printer::PortProblem;
+using platform::printer::PortStatusProblem;
 
 TEST(PrinterPortStatus, EachLineNamesItsProblem) {
   // The parallel port's lines: paper out and selected are active high, the

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/Posix.h"
+#include "platform/printer/PrinterTarget.h"
 #include "tests/support/CupsServer.h"
 
 namespace {
 
-using platform::posix::PrinterTarget;
+using platform::printer::PrinterTarget;
 using testing_support::CupsServer;
 
 const std::vector<uint8_t> kCodes = {0x1B, 0x21, 0x1B, 0x21, 0x1B, 0x49, 0x01};

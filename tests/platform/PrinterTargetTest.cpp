@@ -13,13 +13,13 @@
 #include <iterator>
 #include <string>
 
-#include "platform/posix/Posix.h"
+#include "platform/printer/PrinterTarget.h"
 #include "tests/support/TestKernel.h"
 
 namespace {
 
 using platform::Printer;
-using platform::posix::PrinterTarget;
+using platform::printer::PrinterTarget;
 using testing_support::TempDir;
 
 const std::vector<uint8_t> kCodes = {0x1B, 0x21, 0x1B, 0x21, 0x0F, 0x8F, 0x1B, 0x49, 0x02};

@@ -16,7 +16,7 @@
 
 #include "platform/Compose.h"
 #include "platform/wayland/Wayland.h"
-#include "tests/platform/Compositor.h"
+#include "tests/support/Compositor.h"
 #include "tests/platform/ScreenFixtures.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"

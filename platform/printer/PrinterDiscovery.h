@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::posix {
+namespace platform::printer {
 
 enum class PrinterKind { kUsbDevice, kParallelPort, kCupsQueue };
 
@@ -41,4 +41,4 @@ struct CupsQueues {
 };
 CupsQueues ListCupsQueues();
 
-}  // namespace platform::posix
+}  // namespace platform::printer

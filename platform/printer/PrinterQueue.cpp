@@ -5,7 +5,7 @@
 // the window and ends the wait at the deadline, when the user gives up or
 // when a termination signal arrives. A job given up on is cancelled, so
 // that nothing prints later by surprise.
-#include "platform/posix/PrinterQueue.h"
+#include "platform/printer/PrinterQueue.h"
 
 #include <cups/cups.h>
 
@@ -16,7 +16,7 @@
 
 #include "platform/QuotedName.h"
 
-namespace platform::posix {
+namespace platform::printer {
 namespace {
 
 using Failure = Printer::Failure;
@@ -375,4 +375,4 @@ Attempt SendToQueue(const std::string& name, std::span<const uint8_t> bytes, Pri
   }
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

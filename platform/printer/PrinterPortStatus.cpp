@@ -4,9 +4,9 @@
 #include <linux/lp.h>
 #include <sys/ioctl.h>
 
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
-namespace platform::posix {
+namespace platform::printer {
 
 std::string PortStatusProblem(int status) {
   std::string problem;
@@ -27,4 +27,4 @@ std::string PortProblem(int fd) {
   return PortStatusProblem(status);
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

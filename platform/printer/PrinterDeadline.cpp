@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "platform/Signals.h"
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
-namespace platform::posix {
+namespace platform::printer {
 
 namespace {
 
@@ -103,4 +103,4 @@ WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterD
   return outcome;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

@@ -9,11 +9,11 @@
 #include <cerrno>
 
 #include "platform/Signals.h"
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
 extern char** environ;
 
-namespace platform::posix {
+namespace platform::printer {
 
 namespace {
 
@@ -214,4 +214,4 @@ void PrinterCommand::End() {
   }
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

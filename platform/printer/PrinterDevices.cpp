@@ -9,9 +9,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/posix/PrinterDiscovery.h"
+#include "platform/printer/PrinterDiscovery.h"
 
-namespace platform::posix {
+namespace platform::printer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,4 +81,4 @@ std::vector<PrinterCandidate> FindPrinterDevices(const fs::path& root) {
   return found;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/QuotedName.h"
-#include "platform/posix/PrinterDiscovery.h"
+#include "platform/printer/PrinterDiscovery.h"
 
-namespace platform::posix {
+namespace platform::printer {
 namespace {
 
 // The whole listing, from the connection to the last answer, ends within
@@ -116,4 +116,4 @@ CupsQueues ListCupsQueues() {
   return listing;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

@@ -14,7 +14,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform::posix {
+namespace platform::printer {
 
 // How one attempt ended: the failure (0 for none) and, for a failure or
 // when the user gave up, the line that tells why; for a failure also the
@@ -123,4 +123,4 @@ class PrinterCommand {
   bool reaped_ = false;
 };
 
-}  // namespace platform::posix
+}  // namespace platform::printer

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
-namespace platform::posix {
+namespace platform::printer {
 
 // Sends the bytes as one raw job to the queue of the CUPS server the
 // environment names (CUPS_SERVER, else the system's), and follows the job
@@ -16,4 +16,4 @@ namespace platform::posix {
 // with a line on standard error that names the job.
 Attempt SendToQueue(const std::string& name, std::span<const uint8_t> bytes, PrinterDeadline& deadline);
 
-}  // namespace platform::posix
+}  // namespace platform::printer

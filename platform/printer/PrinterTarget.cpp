@@ -17,11 +17,11 @@
 #include <utility>
 
 #include "platform/QuotedName.h"
-#include "platform/posix/Posix.h"
-#include "platform/posix/PrinterQueue.h"
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterTarget.h"
+#include "platform/printer/PrinterQueue.h"
+#include "platform/printer/PrinterWait.h"
 
-namespace platform::posix {
+namespace platform::printer {
 namespace {
 
 using Failure = Printer::Failure;
@@ -308,4 +308,4 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
   return attempt.failure;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

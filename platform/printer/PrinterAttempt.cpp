@@ -1,6 +1,6 @@
-#include "platform/posix/PrinterWait.h"
+#include "platform/printer/PrinterWait.h"
 
-namespace platform::posix {
+namespace platform::printer {
 namespace {
 
 using Failure = Printer::Failure;
@@ -49,4 +49,4 @@ Attempt Abandoned(const std::string& target, std::string_view ended) {
           {}};
 }
 
-}  // namespace platform::posix
+}  // namespace platform::printer

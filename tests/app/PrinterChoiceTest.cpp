@@ -10,9 +10,9 @@ using dmpsetup::ChoosePrinter;
 using dmpsetup::CommandLine;
 using dmpsetup::PrinterChoice;
 using dmpsetup::PrinterSources;
-using platform::posix::CupsQueues;
-using platform::posix::PrinterCandidate;
-using platform::posix::PrinterKind;
+using platform::printer::CupsQueues;
+using platform::printer::PrinterCandidate;
+using platform::printer::PrinterKind;
 
 PrinterCandidate Usb(const std::string& name) { return {.kind = PrinterKind::kUsbDevice, .name = name}; }
 PrinterCandidate Port(const std::string& name) { return {.kind = PrinterKind::kParallelPort, .name = name}; }
