@@ -39,8 +39,9 @@ template <std::size_t kPiece>
   }
 }
 
-// A row's piece as wide as the processor's vector registers: rows of the
-// screen store's areas are 40 to 80 bytes, two or three pieces at most.
+// The same copies built for each instruction set, a row's piece as wide as
+// its vector registers: rows of the screen store's areas are 40 to 80
+// bytes, two or three pieces at most.
 #ifdef VECTOR_VARIANTS
 [[gnu::target("avx512f")]] void CopyBytesAvx512(uint8_t* destination, const uint8_t* source, std::size_t bytes) {
   CopyInPieces(destination, source, bytes);
