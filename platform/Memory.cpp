@@ -1,7 +1,8 @@
 #include "platform/Memory.h"
-#include "platform/MemoryCopies.h"
 
 #include <cstring>
+
+#include "platform/MemoryCopies.h"
 
 namespace platform {
 
@@ -20,7 +21,8 @@ bool Overlap(const uint8_t* a, std::size_t a_bytes, const uint8_t* b, std::size_
 
 // Pieces of 64 bytes, which the compiler moves with the widest registers
 // the function is built for.
-[[gnu::always_inline]] inline void CopyInPieces(uint8_t* destination, const uint8_t* source, std::size_t bytes) {
+[[gnu::always_inline]] inline void CopyInPieces(uint8_t* destination, const uint8_t* source,
+                                                std::size_t bytes) {
   constexpr std::size_t kPiece = 64;
   std::size_t done = 0;
   for (; done + kPiece <= bytes; done += kPiece) std::memcpy(destination + done, source + done, kPiece);
@@ -43,7 +45,8 @@ template <std::size_t kPiece>
 // its vector registers: rows of the screen store's areas are 40 to 80
 // bytes, two or three pieces at most.
 #ifdef VECTOR_VARIANTS
-[[gnu::target("avx512f")]] void CopyBytesAvx512(uint8_t* destination, const uint8_t* source, std::size_t bytes) {
+[[gnu::target("avx512f")]] void CopyBytesAvx512(uint8_t* destination, const uint8_t* source,
+                                                std::size_t bytes) {
   CopyInPieces(destination, source, bytes);
 }
 

@@ -21,8 +21,9 @@ HelperProcess Shell(const std::string& traps) {
   int ready[2];
   EXPECT_EQ(pipe(ready), 0);
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-  HelperProcess process({"/bin/sh", "-c",
-                         traps + "; printf x >/dev/fd/" + std::to_string(ready[1]) + "; while :; do sleep 0.01; done"});
+  HelperProcess process(
+      {"/bin/sh", "-c",
+       traps + "; printf x >/dev/fd/" + std::to_string(ready[1]) + "; while :; do sleep 0.01; done"});
   close(ready[1]);
   char said = 0;
   EXPECT_EQ(read(ready[0], &said, 1), 1) << "the shell never said its traps were set";

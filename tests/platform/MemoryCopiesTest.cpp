@@ -35,8 +35,8 @@ TEST(MemoryCopies, EachCopiesBytesAsAPlainCopyDoes) {
   struct Case {
     std::size_t length, from, to;
   };
-  const Case cases[] = {{1, 0, 0},   {15, 1, 3},  {16, 0, 0},  {31, 5, 0},   {32, 0, 32}, {63, 1, 1},
-                        {64, 0, 0},  {65, 3, 60}, {127, 0, 1}, {128, 31, 7}, {200, 63, 0}, {4103, 9, 17}};
+  const Case cases[] = {{1, 0, 0},  {15, 1, 3},  {16, 0, 0},  {31, 5, 0},   {32, 0, 32},  {63, 1, 1},
+                        {64, 0, 0}, {65, 3, 60}, {127, 0, 1}, {128, 31, 7}, {200, 63, 0}, {4103, 9, 17}};
   for (const MemoryCopies& copies : Runnable()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(copies.instructions) + ": " + std::to_string(c.length) + " bytes from +" +
@@ -58,17 +58,19 @@ TEST(MemoryCopies, EachCopiesRowsAsAPlainCopyDoes) {
     long to_stride, from_stride, rows;
   };
   const Case cases[] = {
-      {32, 32, 32, 1},   {33, 80, 40, 5},   {40, 80, 80, 14},  {47, 48, 100, 3}, {63, 64, 63, 4},
-      {64, 64, 64, 6},   {65, 80, 65, 4},   {80, 80, 80, 10},  {127, 128, 200, 3}, {200, 256, 300, 3},
-      {48, 0, 48, 3},  // every row onto one: the last one stays
+      {32, 32, 32, 1},    {33, 80, 40, 5},    {40, 80, 80, 14}, {47, 48, 100, 3},
+      {63, 64, 63, 4},    {64, 64, 64, 6},    {65, 80, 65, 4},  {80, 80, 80, 10},
+      {127, 128, 200, 3}, {200, 256, 300, 3}, {48, 0, 48, 3},  // every row onto one: the last one stays
   };
   for (const MemoryCopies& copies : Runnable()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(copies.instructions) + ": " + std::to_string(c.rows) + " rows of " +
                    std::to_string(c.bytes) + ", strides " + std::to_string(c.to_stride) + " and " +
                    std::to_string(c.from_stride));
-      const std::vector<uint8_t> source = Numbered(static_cast<std::size_t>(c.from_stride * c.rows) + c.bytes);
-      std::vector<uint8_t> destination(static_cast<std::size_t>(c.to_stride * c.rows) + c.bytes + 2, kUntouched);
+      const std::vector<uint8_t> source =
+          Numbered(static_cast<std::size_t>(c.from_stride * c.rows) + c.bytes);
+      std::vector<uint8_t> destination(static_cast<std::size_t>(c.to_stride * c.rows) + c.bytes + 2,
+                                       kUntouched);
       std::vector<uint8_t> expected = destination;
       for (long r = 0; r < c.rows; ++r)
         for (std::size_t i = 0; i < c.bytes; ++i)
