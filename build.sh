@@ -16,6 +16,32 @@ DEB_PACKAGES="dpkg-dev file"
 # DevTools-protocol client for the browser tests.
 WEB_PACKAGES="emscripten chromium python3-websocket"
 
+# How long apt-get waits for another run of the package manager to end
+# before it gives up.
+LOCK_WAIT_S=600
+LOCK_RETRY_S=5
+
+# apt-get update, which takes the package lists' lock at once or fails
+# (DPkg::Lock::Timeout waits only for dpkg's): tried again while another
+# run holds that lock, for up to LOCK_WAIT_S.
+update_package_lists() {
+  waited=0
+  while ! failure=$($SUDO apt-get update -qq 2>&1); do
+    case "$failure" in
+      *"Could not get lock"*) ;;
+      *) echo "$failure" >&2; return 1 ;;
+    esac
+    if [ "$waited" -ge "$LOCK_WAIT_S" ]; then
+      echo "$failure" >&2
+      return 1
+    fi
+    [ "$waited" = 0 ] && echo "Waiting for another run of the package manager to end"
+    sleep "$LOCK_RETRY_S"
+    waited=$((waited + LOCK_RETRY_S))
+  done
+  [ -z "$failure" ] || echo "$failure"
+}
+
 install_missing() {
   missing=""
   for p in "$@"; do
@@ -24,8 +50,8 @@ install_missing() {
   if [ -n "$missing" ]; then
     echo "Installing:$missing"
     if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+    update_package_lists || return 1
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=$LOCK_WAIT_S $missing
   fi
 }
 
@@ -87,12 +113,12 @@ case "${1:-run}" in
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$BUILD-sanitize" --output-on-failure -j "$TEST_JOBS"
     fi
-    if install_missing $WEB_PACKAGES; then
-      build_web
-      /usr/bin/python3 tests/web/browser_test.py "$BUILD-web/site" "$BUILD"
-    else
-      echo "web: browser tests skipped: $WEB_PACKAGES could not be installed"
+    if ! install_missing $WEB_PACKAGES; then
+      echo "web: the browser tests cannot run: $WEB_PACKAGES could not be installed" >&2
+      exit 1
     fi
+    build_web
+    /usr/bin/python3 tests/web/browser_test.py "$BUILD-web/site" "$BUILD"
     ;;
   web)
     install_missing $PROGRAM_PACKAGES $WEB_PACKAGES

@@ -109,8 +109,8 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
   dmpsetup::PrinterSources sources = PrinterSourcesHere();
   const std::vector<platform::printer::PrinterCandidate> devices = sources.devices();
   const platform::printer::CupsQueues cups = sources.queues();
-  sources.devices = [&] { return devices; };
-  sources.queues = [&] { return cups; };
+  sources.devices = [&devices] { return devices; };
+  sources.queues = [&cups] { return cups; };
   std::cout << dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
   return 0;
 }

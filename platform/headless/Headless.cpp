@@ -1,6 +1,7 @@
 #include "platform/headless/Headless.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "platform/Png.h"
@@ -54,8 +55,7 @@ uint32_t Machine::Ticks() {
 }
 
 void Machine::Tone(double hz, int milliseconds) {
-  if (options_.sound_log)
-    *options_.sound_log << "tone " << static_cast<long>(hz + 0.5) << ' ' << milliseconds << '\n';
+  if (options_.sound_log) *options_.sound_log << "tone " << std::lround(hz) << ' ' << milliseconds << '\n';
   virtual_us_ += static_cast<uint64_t>(milliseconds) * 1000;
 }
 

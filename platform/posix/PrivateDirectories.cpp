@@ -16,7 +16,8 @@ namespace platform::posix {
 
 namespace {
 
-// A fixed start, then six characters mkdtemp chooses.
+// "~VX", then the six characters mkdtemp puts in place of the last six X:
+// a name of nine characters.
 constexpr char kPattern[] = "~VXXXXXXX";
 
 // What the program made: its own, open to nobody else.

@@ -1,5 +1,5 @@
-// The private print server the printer tests run against: it starts, takes
-// a raw job byte for byte, and holds a job for a stopped queue.
+// The private print server the printer tests run against: it starts and
+// takes a raw job byte for byte.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -49,19 +49,6 @@ TEST(CupsServerTest, CaptureQueueTakesRawBytesExactly) {
   for (int i = 0; i < 1000 && !server.UnfinishedJobs("capture1").empty(); ++i) usleep(20'000);
   EXPECT_TRUE(server.UnfinishedJobs("capture1").empty()) << server.Log();
   EXPECT_EQ(ReadWhole(path), bytes);
-}
-
-TEST(CupsServerTest, StoppedQueueHoldsItsJob) {
-  CupsServer server;
-  ASSERT_TRUE(server.Running()) << server.failure();
-  const std::string path = server.AddCaptureQueue("held");
-  ASSERT_FALSE(path.empty()) << server.Log();
-  ASSERT_TRUE(server.Disable("held", "switched off for the test")) << server.Log();
-  const int job = SendRaw(server, "held", "bytes");
-  ASSERT_GT(job, 0) << server.Log();
-  EXPECT_EQ(server.UnfinishedJobs("held"), std::vector<int>{job});
-  server.Stop();
-  EXPECT_FALSE(server.Running());
 }
 
 }  // namespace

@@ -4,13 +4,15 @@ screen against the headless program's framebuffer, the dialog driven by
 mouse and keys through the browser, the download, Cancel, restarting, the
 idle page's CPU, and the WebUSB printer path with a stand-in navigator.usb
 that the test injects before the page loads; the page's words, its layout
-at three window sizes, the site folder, the page offline after one visit,
-opened as a file, and its size with gzip.
+at three window sizes, its screen crisp at three device pixel ratios, the
+site folder, the page offline after one visit, opened as a file, and its
+size with gzip.
 
     browser_test.py SITE_DIR NATIVE_BUILD_DIR
 """
 
 import gzip
+import io
 import json
 import os
 import shutil
@@ -20,7 +22,7 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
@@ -418,9 +420,22 @@ class PageTest(unittest.TestCase):
         self.downloaded()
         self.wait_for_end()
         self.assertEqual(self.status(), "saved as dmp440.prn")
-        # Each way to send the file on is one line's command.
-        commands = self.tab.evaluate("[...document.querySelectorAll('#send-on code')].map((c) => c.textContent)")
-        self.assertEqual(commands, ["lp -o raw dmp440.prn", "cat dmp440.prn > /dev/usb/lp0", "copy /b dmp440.prn LPT1"])
+        # Each way to send the file on: what it is for, and its commands.
+        # Through CUPS the queue is named, never
+        # the default printer; on Windows LPT1 reaches only a real parallel
+        # port, and a USB printer is sent to through its share.
+        ways = self.tab.evaluate("[...document.querySelectorAll('#send-on li')].map((way) => "
+                                 "[way.textContent.replace(/\\s+/g, ' '), "
+                                 "[...way.querySelectorAll('code')].map((c) => c.textContent)])")
+        self.assertEqual([commands for text, commands in ways], [
+            ["lpstat -v", "lp -d QUEUE -o raw dmp440.prn"],
+            ["cat dmp440.prn > /dev/usb/lp0"],
+            ["copy /b dmp440.prn LPT1"],
+            ["copy /b dmp440.prn \\\\localhost\\SHARE"],
+        ])
+        for (text, commands), words in zip(ways, ["Linux or macOS, through CUPS", "Linux, USB",
+                                                  "a printer on a real parallel port", "a USB printer: share it"]):
+            self.assertIn(words, text)
         self.tab.click_element("restart")
         self.assertTrue(self.tab.evaluate("document.getElementById('send-on').hidden"))
 
@@ -436,39 +451,83 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.tab.evaluate("window.usbCalls.map((call) => call[0])"), ["requestDevice"])
 
     def test_the_screen_fits_the_window_at_three_sizes(self):
-        # window, the canvas's whole scale (None: it takes the window's width
-        # but for the margins), the printer panel beside the canvas or below
-        cases = [((1280, 1024), 1, "beside"), ((1920, 937), 2, "beside"), ((390, 844), None, "below")]
+        # window, the canvas's whole scale, the printer panel beside the
+        # canvas or below; in the narrow window the canvas is wider than its
+        # box and pans inside it
+        cases = [((1280, 1024), 1, "beside"), ((1920, 937), 2, "beside"), ((390, 844), 1, "below")]
         for (width, height), scale, panel in cases:
             with self.subTest("%d x %d" % (width, height)):
-                self.tab_with(None, viewport=(width, height))
+                self.tab_with(TONE_RECORDER, viewport=(width, height))
                 look = self.tab.evaluate("""(() => {
                     const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
-                    return {canvas: box("screen"), side: box("side"), clientWidth: document.documentElement.clientWidth,
+                    return {canvas: box("screen"), box: box("screen-box"), side: box("side"),
+                            clientWidth: document.documentElement.clientWidth,
                             scrollWidth: document.documentElement.scrollWidth};
                 })()""")
                 canvas, side = look["canvas"], look["side"]
                 self.assertLessEqual(look["scrollWidth"], look["clientWidth"], "a horizontal scroll bar")
                 self.assertLessEqual(side["right"], look["clientWidth"])
-                if scale:
-                    self.assertEqual((canvas["width"], canvas["height"]), (WIDTH * scale, HEIGHT * scale))
-                else:
-                    self.assertEqual(canvas["width"], width - 2 * BODY_MARGIN)
-                    self.assertAlmostEqual(canvas["height"], canvas["width"] * HEIGHT / WIDTH, delta=0.01)
+                self.assertLessEqual(look["box"]["right"], look["clientWidth"])
+                self.assertEqual((canvas["width"], canvas["height"]), (WIDTH * scale, HEIGHT * scale))
                 if panel == "beside":
                     self.assertGreater(side["left"], canvas["right"])
                 else:
-                    self.assertGreater(side["top"], canvas["bottom"])
+                    self.assertGreater(side["top"], look["box"]["bottom"])
+                if canvas["right"] > look["box"]["right"]:
+                    # A finger's swipe to the left pans the screen to GO. It
+                    # starts on the title bar, where a press would be
+                    # refused with the error tones: a swipe presses nothing.
+                    self.act(["Esc"])  # lets the page start its audio
+                    self.tab.wait_for("window.audioContextsMade === 1")
+                    x, y = self.tab.screen_to_page(*TITLE_BAR)
+                    self.tab.swipe_page(x, y, look["box"]["right"] - canvas["right"])
+                    self.tab.wait_for("document.getElementById('screen-box').scrollLeft > 0")
                 # GO is on the screen and a tap on it sends the codes.
                 x, y = self.tab.screen_to_page(*GO)
-                self.assertTrue(0 <= x < width and 0 <= y < height, (x, y))
+                self.assertTrue(look["box"]["left"] <= x < look["box"]["right"] and 0 <= y < height, (x, y))
                 self.tab.tap_page(x, y)
                 self.assertEqual(self.downloaded().hex(" "), TEN_CPI_DRAFT.hex(" "))
+                self.assertEqual(self.tab.evaluate("window.tonesPlayed"), [])
                 # The panel, grown by the ways to send the file on, still fits
                 # the width.
                 self.wait_for_end()
                 self.assertLessEqual(*self.tab.evaluate(
                     "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"))
+
+    def test_the_screen_is_crisp_in_a_phones_window_at_every_pixel_ratio(self):
+        # What the page shows of the canvas, in device pixels, is the
+        # canvas's own pixels each drawn as a whole square block of them;
+        # where the canvas is wider than the window it pans in its box.
+        for ratio in (1, 2, 3):
+            with self.subTest("ratio %d" % ratio), chromium.Chromium(ratio=ratio) as browser:
+                tab = browser.new_tab()
+                tab.set_viewport(390, 844)
+                tab.load(self.server.url())
+                self.wait_for_start_frame(tab)
+                look = tab.evaluate("""(() => {
+                    const box = document.getElementById("screen-box");
+                    return {canvas: document.getElementById("screen").getBoundingClientRect().toJSON(),
+                            box: box.getBoundingClientRect().toJSON(), boxHeight: box.clientHeight,
+                            clientWidth: document.documentElement.clientWidth,
+                            scrollWidth: document.documentElement.scrollWidth, ratio: window.devicePixelRatio};
+                })()""")
+                self.assertEqual(look["ratio"], ratio)
+                self.assertLessEqual(look["scrollWidth"], look["clientWidth"], "the page scrolls sideways")
+                canvas, box = look["canvas"], look["box"]
+                scale = round(canvas["width"] * ratio / WIDTH)
+                self.assertGreaterEqual(scale, 1)
+                expected = Image.frombytes("RGBA", (WIDTH, HEIGHT), tab.canvas_pixels()).convert("RGB")
+                expected = expected.resize((WIDTH * scale, HEIGHT * scale), Image.NEAREST)
+                left, top = round(canvas["left"] * ratio), round(canvas["top"] * ratio)
+                shown = (max(left, round(box["left"] * ratio)), max(top, round(box["top"] * ratio)),
+                         min(left + WIDTH * scale, round(box["right"] * ratio)),
+                         min(top + HEIGHT * scale, round((box["top"] + look["boxHeight"]) * ratio)))
+                with Image.open(io.BytesIO(tab.screenshot())) as shot:
+                    got = shot.convert("RGB").crop(shown)
+                want = expected.crop((shown[0] - left, shown[1] - top, shown[2] - left, shown[3] - top))
+                self.assertGreater(got.width * got.height, WIDTH * HEIGHT / 4)
+                self.assertIsNone(ImageChops.difference(got, want).getbbox(),
+                                  "scale %d, the canvas at %s, shown %s" % (scale, canvas, shown))
 
     def test_the_site_folder_holds_the_site_only(self):
         self.assertEqual(sorted(os.listdir(WEB_BUILD)), sorted(SITE_FILES))
@@ -585,8 +644,8 @@ def main():
         return 2
     WEB_BUILD, NATIVE_BUILD = sys.argv[1], sys.argv[2]
     if not chromium.chromium_path():
-        print("web: browser tests skipped: no chromium", file=sys.stderr)
-        return 0
+        print("web: the browser tests cannot run: no chromium", file=sys.stderr)
+        return 1
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)

@@ -76,14 +76,20 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Chromium:
-    """Headless Chromium on a new empty profile, ended with its profile."""
+    """Headless Chromium on a new empty profile, ended with its profile; its
+    screen has `ratio` device pixels a CSS pixel, as a high-density display
+    has (the page is laid out in device pixels then, which a ratio only
+    emulated on a tab does not do)."""
 
-    def __init__(self, window=(1600, 1200)):
+    def __init__(self, window=(1600, 1200), ratio=1):
         self.window = window
+        self.ratio = ratio
 
     def __enter__(self):
         self.profile = tempfile.mkdtemp(prefix="dmpsetup-chromium-")
         flags = FLAGS + ["--user-data-dir=" + self.profile, "--window-size=%d,%d" % self.window]
+        if self.ratio != 1:
+            flags.append("--force-device-scale-factor=%g" % self.ratio)
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         self.process = subprocess.Popen([chromium_path()] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
@@ -239,15 +245,14 @@ class Tab:
         self.connection.wait_event("Page.loadEventFired", START_TIMEOUT_S)
 
     def set_viewport(self, width, height):
-        """The page's window is width x height CSS pixels, one device pixel
-        each."""
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+        """The page's window is width x height CSS pixels, at the browser's
+        own device pixel ratio."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=0,
                   mobile=False)
 
-    def screenshot(self, path):
-        """The visible part of the page as a PNG file."""
-        with open(path, "wb") as out:
-            out.write(base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"]))
+    def screenshot(self):
+        """The visible part of the page in device pixels, as PNG bytes."""
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
 
     def evaluate(self, expression, await_promise=False):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -306,6 +311,14 @@ class Tab:
     def tap_page(self, x, y):
         """A finger's tap at page coordinates (x, y)."""
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def swipe_page(self, x, y, dx, steps=25):
+        """A finger put down at page coordinates (x, y) and drawn dx to the
+        side in `steps` moves, then lifted."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        for step in range(1, steps + 1):
+            self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x + dx * step / steps, "y": y}])
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def click_element(self, element_id):

@@ -29,6 +29,7 @@ const DmpsetupPage = (() => {
 
   const page = document.documentElement;
   const canvas = document.getElementById("screen");
+  const screenBox = document.getElementById("screen-box");
   const context = canvas.getContext("2d", {alpha: false});
   const side = document.getElementById("side");
   const statusLine = document.getElementById("status");
@@ -51,20 +52,20 @@ const DmpsetupPage = (() => {
 
   // The largest whole number of device pixels a screen pixel that lets the
   // canvas fit the window: beside the printer panel (at its narrowest), or
-  // above it, the panel then wrapping below. Where not even the screen's own
-  // size fits, the canvas takes the room there is.
+  // above it, the panel then wrapping below. Never less than one: a screen
+  // shown smaller loses its thin lines and garbles its letters, so where not
+  // even one fits the canvas pans inside its box.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const body = getComputedStyle(document.body);
-    const gap = parseFloat(getComputedStyle(canvas.parentElement).columnGap) || 0;
+    const gap = parseFloat(getComputedStyle(screenBox.parentElement).columnGap) || 0;
     const width = document.documentElement.clientWidth - parseFloat(body.marginLeft) - parseFloat(body.marginRight);
     const height = window.innerHeight * kHeightToSpare;
     const panel = parseFloat(getComputedStyle(side).flexBasis);
     const fit = (roomX) => Math.floor(Math.min(roomX * ratio / kWidth, height * ratio / kShownHeight));
-    const scale = Math.max(fit(width - gap - panel), fit(width));
-    const shownWidth = scale >= ratio ? kWidth * scale / ratio
-                                      : Math.min(kWidth, width, height * kWidth / kShownHeight);
-    canvas.style.width = shownWidth + "px";
+    const scale = Math.max(1, fit(width - gap - panel), fit(width));
+    canvas.style.width = kWidth * scale / ratio + "px";
+    screenBox.classList.toggle("panned", screenBox.scrollWidth > screenBox.clientWidth);
   }
   window.addEventListener("resize", layout);
 
@@ -108,15 +109,34 @@ const DmpsetupPage = (() => {
     heldButtons = buttons;
   }
 
+  // Where the canvas pans, the browser takes a finger's sideways swipe for
+  // itself only once the finger has moved (pointercancel): a touch there
+  // reaches the program when it ends, as a press where it began and a
+  // release where it ended, and a swipe never does.
+  let touchBegun = null;
+
   canvas.addEventListener("pointerdown", (event) => {
     startAudio();
     canvas.focus();
+    if (event.pointerType === "touch" && screenBox.classList.contains("panned")) {
+      touchBegun = {clientX: event.clientX, clientY: event.clientY, buttons: event.buttons};
+      return;
+    }
     canvas.setPointerCapture(event.pointerId);
     event.preventDefault();
     pointerChanged(event);
   });
-  canvas.addEventListener("pointermove", pointerChanged);
-  canvas.addEventListener("pointerup", pointerChanged);
+  canvas.addEventListener("pointermove", (event) => {
+    if (!touchBegun) pointerChanged(event);
+  });
+  canvas.addEventListener("pointerup", (event) => {
+    if (touchBegun) pointerChanged(touchBegun);
+    touchBegun = null;
+    pointerChanged(event);
+  });
+  canvas.addEventListener("pointercancel", () => {
+    touchBegun = null;
+  });
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
   canvas.addEventListener("keydown", (event) => {
