@@ -117,22 +117,19 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
 
 // --save-printer: saves or forgets, then tells where GO now sends.
 int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
-  const std::string value = dmpsetup::AsSetting(*command_line.save_printer);
+  const dmpsetup::PrinterSources sources = PrinterSourcesHere();
+  const dmpsetup::SettingToSave setting = dmpsetup::AsSetting(*command_line.save_printer, sources.queues);
+  const std::string &value = setting.value;
   if (const std::string problem = dmpsetup::SettingValueProblem(value); !value.empty() && !problem.empty())
     throw dmpsetup::UsageError("--save-printer " + platform::Quoted(value) + ": " + problem);
-  const std::filesystem::path file = UserSettingFile();
+  std::vector<std::string> told;
   try {
-    dmpsetup::SavePrinter(file, value);
+    told = dmpsetup::SaveChosenPrinter(UserSettingFile(), value, sources);
   } catch (const dmpsetup::SettingError &error) {
     throw Refusal{error.what(), kStatusError};
   }
-  if (value.empty())
-    std::cout << "The saved printer is forgotten: " << platform::Quoted(file.string()) << " is removed.\n";
-  else
-    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << platform::Quoted(file.string())
-              << ".\n";
-  const dmpsetup::PrinterChoice now = dmpsetup::ChoosePrinter({}, PrinterSourcesHere());
-  std::cout << "GO sends to " << now.Shown() << ": " << now.reason << "\n";
+  if (!setting.note.empty()) std::cout << setting.note << ".\n";
+  for (const std::string &line : told) std::cout << line << '\n';
   return 0;
 }
 
