@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace dmpsetup {
 // ScriptExhausted, and the platform's Interrupted and PrinterAbandoned pass
 // through to the caller.
 int RunProgram(vexo::Kernel& k);
+// The same sequence with another screen in place of the dialog; the
+// screen's own status is the exit status of a run without a run-time error.
+int RunProgram(vexo::Kernel& k, const std::function<int(vexo::Kernel&)>& screen);
 
 // The printer setup dialog; returns 0 after GO or Cancel.
 int16_t PrinterSetupDialog(vexo::Kernel& k);

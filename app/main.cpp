@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PrinterChoice.h"
+#include "app/PrinterChooser.h"
 #include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
@@ -139,10 +140,16 @@ std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
   return choice.printer == "-" ? "standard output" : choice.printer;
 }
 
+// What a run shows: the dialog, or the chooser; and the window's title.
+struct Screen {
+  std::string title;
+  std::function<int(vexo::Kernel &)> run;
+};
+
 // Runs the program on a machine and returns its exit status.
 template <class Machine>
 int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
-        const std::map<char, std::string> &drives) {
+        const std::map<char, std::string> &drives, const Screen &screen) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
@@ -152,7 +159,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
   {
     vexo::Kernel k(machine_services);
     try {
-      status = dmpsetup::RunProgram(k);
+      status = screen.run(k);
     } catch (const vexo::ProgramEnd &end) {
       status = end.status;
     } catch (const platform::PrinterAbandoned &) {
@@ -189,9 +196,9 @@ int SetStandardOutputAside() {
 // wait, and says why the window did not open where it did not.
 template <class Machine>
 int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-             int standard_output, const std::map<char, std::string> &drives) {
+             int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
   platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
-  const int status = Run(machine, printer, command_line, drives);
+  const int status = Run(machine, printer, command_line, drives, screen);
   if (!machine.DisplayFailure().empty())
     std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
   return status;
@@ -207,14 +214,14 @@ bool HasValue(const char *variable) {
 // SDL. A Wayland display that cannot serve a window leaves it to X11 where
 // there is one and the backend was not asked for.
 int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-              int standard_output, const std::map<char, std::string> &drives) {
+              int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
   using dmpsetup::Backend;
   const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
-  const std::string title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
+  const std::string &title = screen.title;
   if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
     platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
     if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
-      return RunShown(machine, command_line, choice, standard_output, drives);
+      return RunShown(machine, command_line, choice, standard_output, drives, screen);
     }
     std::cerr << "dmpsetup: " << machine.DisplayFailure() << "; the window opens on X11\n";
   }
@@ -226,7 +233,57 @@ int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::Printer
   options.icon_size = icon.size;
   options.icon = std::move(icon.argb);
   platform::sdl::Machine machine(std::move(options));
-  return RunShown(machine, command_line, choice, standard_output, drives);
+  return RunShown(machine, command_line, choice, standard_output, drives, screen);
+}
+
+// Runs the program on the headless display, driven by the script.
+int RunHeadless(const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+                int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+  platform::headless::Options options;
+  options.script =
+      command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
+  std::optional<dmpsetup::OutputFile> sound_log;
+  if (!command_line.sound_log.empty()) {
+    if (!sound_log.emplace(command_line.sound_log))
+      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
+                    kStatusUsage};
+    options.sound_log = &*sound_log;
+  }
+  platform::headless::Machine machine(std::move(options));
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+  return Run(machine, printer, command_line, drives, screen);
+}
+
+// --choose-printer: the chooser window over what --list-printers lists;
+// Save saves as --save-printer does and tells the same on standard output.
+int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char *argv0) {
+  dmpsetup::PrinterSources sources = PrinterSourcesHere();
+  const platform::printer::CupsQueues cups = sources.queues();
+  dmpsetup::ChooserContents contents;
+  contents.candidates = sources.devices();
+  const size_t devices = contents.candidates.size();
+  contents.candidates.insert(contents.candidates.end(), cups.queues.begin(), cups.queues.end());
+  contents.queues_problem = cups.problem;
+  sources.devices = [&] { return std::vector(contents.candidates.begin(), contents.candidates.begin() + devices); };
+  sources.queues = [&] { return cups; };
+  contents.now = dmpsetup::ChoosePrinter(command_line, sources);
+  contents.save = [&](const std::string &value) {
+    try {
+      const std::vector<std::string> told = dmpsetup::SaveChosenPrinter(UserSettingFile(), value, PrinterSourcesHere());
+      for (const std::string &line : told) std::cout << line << '\n';
+      return told;
+    } catch (const dmpsetup::SettingError &error) {
+      std::cerr << "dmpsetup: " << error.what() << '\n';
+      throw;
+    }
+  };
+  const Screen chooser{"Choose the Printer - dmpsetup",
+                       [&](vexo::Kernel &k) { return dmpsetup::RunProgram(k, [&](vexo::Kernel &kernel) {
+                                                return dmpsetup::PrinterChooser(kernel, contents);
+                                              }); }};
+  const std::map<char, std::string> drives = DriveMap(command_line, argv0);
+  if (command_line.headless) return RunHeadless(command_line, contents.now, STDOUT_FILENO, drives, chooser);
+  return RunWindow(command_line, contents.now, STDOUT_FILENO, drives, chooser);
 }
 
 int Main(int argc, char **argv) {
@@ -241,6 +298,7 @@ int Main(int argc, char **argv) {
   }
   if (command_line.list_printers) return ListPrinters(command_line);
   if (command_line.save_printer) return SavePrinterSetting(command_line);
+  if (command_line.choose_printer) return ChoosePrinterInWindow(command_line, argv[0]);
   const dmpsetup::PrinterChoice choice = dmpsetup::ChoosePrinter(command_line, PrinterSourcesHere());
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
@@ -250,21 +308,10 @@ int Main(int argc, char **argv) {
                                                                                               : kStatusError;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
-
-  if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives);
-  platform::headless::Options options;
-  options.script =
-      command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
-  std::optional<dmpsetup::OutputFile> sound_log;
-  if (!command_line.sound_log.empty()) {
-    if (!sound_log.emplace(command_line.sound_log))
-      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
-                    kStatusUsage};
-    options.sound_log = &*sound_log;
-  }
-  platform::headless::Machine machine(std::move(options));
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
-  return Run(machine, printer, command_line, drives);
+  const Screen dialog{"Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice),
+                      [](vexo::Kernel &k) { return dmpsetup::RunProgram(k); }};
+  if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives, dialog);
+  return RunHeadless(command_line, choice, standard_output, drives, dialog);
 }
 
 }  // namespace
