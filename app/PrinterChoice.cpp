@@ -80,18 +80,6 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
   return {std::string(kDefaultTarget), {}, "the default: " + why};
 }
 
-std::string_view KindName(PrinterKind kind) {
-  switch (kind) {
-    case PrinterKind::kUsbDevice:
-      return "USB device";
-    case PrinterKind::kParallelPort:
-      return "parallel port";
-    case PrinterKind::kCupsQueue:
-      break;
-  }
-  return "CUPS queue";
-}
-
 std::string DeviceLine(const PrinterCandidate& device) {
   std::string line = CandidateName(device) + ": ";
   line += device.writable ? "writable" : NotWritable(device);
@@ -114,6 +102,18 @@ std::string QueueLine(const PrinterCandidate& queue) {
 }
 
 }  // namespace
+
+std::string_view KindName(PrinterKind kind) {
+  switch (kind) {
+    case PrinterKind::kUsbDevice:
+      return "USB device";
+    case PrinterKind::kParallelPort:
+      return "parallel port";
+    case PrinterKind::kCupsQueue:
+      break;
+  }
+  return "CUPS queue";
+}
 
 std::string CandidateName(const PrinterCandidate& candidate) {
   return std::string(KindName(candidate.kind)) + " " + Quoted(candidate.name);

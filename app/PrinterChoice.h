@@ -91,8 +91,10 @@ PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSource
 std::vector<std::string> SaveChosenPrinter(const std::filesystem::path& file, const std::string& value,
                                            const PrinterSources& sources);
 
-// A candidate as the listing names it ("USB device /dev/usb/lp0"), and its
-// line in the listing: that name, then what it is and how it stands.
+// A candidate as the listing names it ("USB device /dev/usb/lp0"): the
+// name of its kind and its own; and its line in the listing: that name,
+// then what it is and how it stands.
+std::string_view KindName(platform::printer::PrinterKind kind);
 std::string CandidateName(const platform::printer::PrinterCandidate& candidate);
 std::string CandidateLine(const platform::printer::PrinterCandidate& candidate);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/WrappedText.h"
+#include "platform/QuotedName.h"
 
 namespace dmpsetup {
 namespace {
@@ -78,7 +79,7 @@ Layout LayOut(const ChooserContents& contents) {
   layout.heading = WrappedText("GO sends to " + contents.now.Shown() + ": " + contents.now.reason + ".",
                                kHeadingWidth, 2);
   if (contents.candidates.empty())
-    layout.notes.push_back({"No USB printer device, parallel printer port or CUPS queue was found here."});
+    layout.notes.push_back(WrappedText("No printer device and no CUPS queue was found on this machine.", kNoteWidth, 2));
   if (!contents.queues_problem.empty())
     layout.notes.push_back(WrappedText(contents.queues_problem + ": no CUPS queues listed.", kNoteWidth, 2));
   std::size_t shown = contents.candidates.size();
@@ -93,7 +94,8 @@ Layout LayOut(const ChooserContents& contents) {
     const PrinterCandidate& candidate = contents.candidates[i];
     const std::string name = CandidateName(candidate);
     const std::string line = CandidateLine(candidate);
-    layout.rows.push_back({WrappedText(name, kLabelWidth, 1).front(),
+    const std::string_view kind = KindName(candidate.kind);
+    layout.rows.push_back({std::string(kind) + " " + EndOfText(platform::Quoted(candidate.name), kLabelWidth - kind.size() - 1),
                            WrappedText(std::string_view(line).substr(name.size() + 2), kLabelWidth, 2),
                            SettingOf(candidate)});
     layout.values.push_back(IsNow(candidate, contents.now) ? -1 : 0);

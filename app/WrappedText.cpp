@@ -28,4 +28,9 @@ std::vector<std::string> WrappedText(std::string_view text, std::size_t width, s
   return lines;
 }
 
+std::string EndOfText(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  return "..." + std::string(text.substr(text.size() - (width - 3)));
+}
+
 }  // namespace dmpsetup

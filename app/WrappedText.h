@@ -14,4 +14,8 @@ namespace dmpsetup {
 // lines, the last one ending in "..." when text is left over.
 std::vector<std::string> WrappedText(std::string_view text, std::size_t width, std::size_t most);
 
+// `text` in at most `width` characters (4 or more): its end, after "...",
+// where it is longer; for a path, whose end tells it from its neighbours.
+std::string EndOfText(std::string_view text, std::size_t width);
+
 }  // namespace dmpsetup

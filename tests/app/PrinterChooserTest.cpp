@@ -54,6 +54,25 @@ struct ChooserRun : ProgramRun {
   RunResult Choose(const std::vector<std::string>& script) { return Run(script, {"--choose-printer"}); }
 };
 
+void ExpectNothingOutsideTheWindow(const Snapshot& shot) {
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < kWindowLeft || x > kWindowRight || y < kWindowTop || y > kWindowBottom) {
+        ASSERT_EQ(shot.At(x, y), kDesk) << "(" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+// The frame around the rows, (24, 84)-(616, 380), is whole: nothing is
+// drawn over its sides.
+void ExpectTheFrameWhole(const Snapshot& shot) {
+  for (int y = 84; y <= 380; ++y) {
+    EXPECT_EQ(shot.At(24, y), kOutline) << y;
+    EXPECT_EQ(shot.At(616, y), kOutline) << y;
+  }
+}
+
 std::string Click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y); }
 
 TEST(PrinterChooser, TheOneGoUsesIsSelectedAndTheSecondIsSavedByKeysTheQueueByTheMouse) {
@@ -155,19 +174,14 @@ TEST(PrinterChooserLook, NoLabelLeavesTheWindowOrOverlapsAnother) {
   ASSERT_EQ(result.status, 0) << result.err;
   const Snapshot shot = run.Shot("look.png");
 
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (x < kWindowLeft || x > kWindowRight || y < kWindowTop || y > kWindowBottom) {
-        ASSERT_EQ(shot.At(x, y), kDesk) << "(" << x << ", " << y << ")";
-      }
-    }
-  }
+  ExpectNothingOutsideTheWindow(shot);
 
-  // Each label is cut to the 69 cells that end inside the row's frame.
-  const std::string name_start = "USB device " + root + "/dev/usb/lp";
+  // Each label is cut to the 69 cells that end inside the row's frame; a
+  // path keeps its end, which tells one device from the next.
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
-    const std::string label = (name_start + std::to_string(row)).substr(0, 66) + "...";
+    const std::string path = root + "/dev/usb/lp" + std::to_string(row);
+    const std::string label = "USB device ..." + path.substr(path.size() - 55);
     EXPECT_EQ(TextMismatch(shot, kLabelX, RowY(row), label, 14, kLabel), "");
     // From the label's end to the frame at x = 616, the client's colour.
     for (int x = kLabelX + 69 * 8; x < 616 - 1; ++x) EXPECT_EQ(shot.At(x, RowY(row) + 7), kClient) << x;
@@ -178,11 +192,19 @@ TEST(PrinterChooserLook, NoLabelLeavesTheWindowOrOverlapsAnother) {
                          kLabel),
             "");
   EXPECT_EQ(TextMismatch(shot, kOptionX, RowY(6), "no CUPS server answers at", 14, kLabel), "");
-  // The frame around the rows is whole: nothing is drawn over it.
-  for (int y = 84; y <= 380; ++y) {
-    EXPECT_EQ(shot.At(24, y), kOutline) << y;
-    EXPECT_EQ(shot.At(616, y), kOutline) << y;
-  }
+  ExpectTheFrameWhole(shot);
+}
+
+TEST(PrinterChooserLook, NothingFoundIsALineInTheFrame) {
+  ChooserRun run;
+  const RunResult result = run.Choose({"framebuffer look.png", "key Tab", "key Enter"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Snapshot shot = run.Shot("look.png");
+  ExpectNothingOutsideTheWindow(shot);
+  EXPECT_EQ(TextMismatch(shot, kOptionX, RowY(0), "No printer device and no CUPS queue was found on this machine.",
+                         14, kLabel),
+            "");
+  ExpectTheFrameWhole(shot);
 }
 
 }  // namespace
