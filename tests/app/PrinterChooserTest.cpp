@@ -64,12 +64,19 @@ void ExpectNothingOutsideTheWindow(const Snapshot& shot) {
   }
 }
 
-// The frame around the rows, (24, 84)-(616, 380), is whole: nothing is
-// drawn over its sides.
+// The frame around the rows, (24, 84)-(616, 380), is whole, and nothing
+// comes near its sides: the text inside ends 8 pixels before the right one.
 void ExpectTheFrameWhole(const Snapshot& shot) {
   for (int y = 84; y <= 380; ++y) {
     EXPECT_EQ(shot.At(24, y), kOutline) << y;
     EXPECT_EQ(shot.At(616, y), kOutline) << y;
+    if (y == 84 || y == 380) continue;
+    for (int x = kWindowLeft + 1; x < kWindowRight; ++x) {
+      const bool beside_a_side = (x < 29 || x > 608) && x != 24 && x != 616;
+      if (beside_a_side) {
+        ASSERT_EQ(shot.At(x, y), kClient) << "(" << x << ", " << y << ")";
+      }
+    }
   }
 }
 
