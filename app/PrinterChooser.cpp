@@ -82,6 +82,8 @@ Layout LayOut(const ChooserContents& contents) {
     layout.notes.push_back(WrappedText("No printer device and no CUPS queue was found on this machine.", kNoteWidth, 2));
   if (!contents.queues_problem.empty())
     layout.notes.push_back(WrappedText(contents.queues_problem + ": no CUPS queues listed.", kNoteWidth, 2));
+  for (const std::string& problem : contents.setting_problems)
+    if (layout.notes.size() + 1 < kRows) layout.notes.push_back(WrappedText(problem, kNoteWidth, 2));
   std::size_t shown = contents.candidates.size();
   if (shown + layout.notes.size() > kRows) {
     shown = kRows - layout.notes.size() - 1;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/PrinterChoice.h"
@@ -88,16 +89,20 @@ std::filesystem::path UserSettingFile() {
   return dmpsetup::UserSettingFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+// The saved choice of this user's setting files, their problems told on
+// `complaints`.
+std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints) {
+  return dmpsetup::ReadSavedPrinter(
+      dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
+      complaints);
+}
+
 // Where the order of the choice looks on this machine. DMPSETUP_DEVICE_ROOT
 // stands for "/" where the printer devices are looked for.
 dmpsetup::PrinterSources PrinterSourcesHere() {
   dmpsetup::PrinterSources sources;
   sources.environment_value = std::getenv("DMPSETUP_PRINTER");
-  sources.saved = [] {
-    return dmpsetup::ReadSavedPrinter(
-        dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
-        std::cerr);
-  };
+  sources.saved = [] { return SavedPrinterHere(std::cerr); };
   sources.devices = [] {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
     return platform::printer::FindPrinterDevices(root && *root ? root : "/");
@@ -260,6 +265,16 @@ int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char 
   dmpsetup::PrinterSources sources = PrinterSourcesHere();
   const platform::printer::CupsQueues cups = sources.queues();
   dmpsetup::ChooserContents contents;
+  // The setting files' problems go to standard error, and into the window.
+  sources.saved = [&] {
+    std::ostringstream complaints;
+    std::optional<dmpsetup::SavedPrinter> saved = SavedPrinterHere(complaints);
+    std::cerr << complaints.str();
+    std::istringstream lines(complaints.str());
+    for (std::string line; std::getline(lines, line);)
+      contents.setting_problems.push_back(line.substr(line.starts_with("dmpsetup: ") ? 10 : 0));
+    return saved;
+  };
   contents.candidates = sources.devices();
   const size_t devices = contents.candidates.size();
   contents.candidates.insert(contents.candidates.end(), cups.queues.begin(), cups.queues.end());

@@ -214,5 +214,20 @@ TEST(PrinterChooserLook, NothingFoundIsALineInTheFrame) {
   ExpectTheFrameWhole(shot);
 }
 
+// What is wrong in a setting file shows in the window too, where the
+// desktop's user sees it, after the lines on the printers found.
+TEST(PrinterChooserLook, ASettingFilesProblemIsALineInTheWindow) {
+  ChooserRun run;
+  fs::create_directories(run.UserFile().parent_path());
+  std::ofstream(run.UserFile()) << "printer: /dev/usb/lp0\n";
+  const RunResult result = run.Choose({"framebuffer look.png", "key Tab", "key Enter"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find(run.UserFile().string() + ":1: "), std::string::npos) << result.err;
+  const Snapshot shot = run.Shot("look.png");
+  // Nothing found, the server that did not answer, then the file's line.
+  EXPECT_EQ(TextMismatch(shot, kOptionX, RowY(2), run.UserFile().string().substr(0, 20), 14, kLabel), "");
+  ExpectTheFrameWhole(shot);
+}
+
 }  // namespace
 }  // namespace app_tests
