@@ -170,4 +170,32 @@ TEST(CupsDiscovery, AServerThatNeverAnswersIsALine) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// Straight after lpadmin -p dmp440, --save-printer dmp440 means the queue,
+// and says so; a bare name that is neither a queue nor a file here is
+// refused with the forms to give, and nothing is saved.
+TEST(CupsDiscovery, SavePrinterTakesABareQueueNameAsTheQueue) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  ASSERT_TRUE(server.AddQueue("dmp440", "usb://TANDY/DMP%20440")) << server.Log();
+  ProgramRun run;
+  run.environment["CUPS_SERVER"] = server.server();
+  const std::string file = run.Path("config/dmpsetup/dmpsetup.conf").string();
+  RunResult result = run.Execute({"--save-printer", "dmp440"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "dmp440 is the CUPS queue dmp440: saved as queue:dmp440.\n"
+                        "Saved printer = queue:dmp440 in " + file + ".\n"
+                        "GO sends to the CUPS queue dmp440: saved in " + file + "\n");
+
+  const std::string saved = app_tests::ReadFile(file);
+  for (const char* name : {"lp0", "usb/lp0"}) {
+    SCOPED_TRACE(name);
+    result = run.Execute({"--save-printer", name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("no file or device of that name here"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("queue:") != std::string::npos, std::string(name) == "lp0") << result.err;
+    EXPECT_EQ(app_tests::ReadFile(file), saved);
+  }
+}
+
 }  // namespace
