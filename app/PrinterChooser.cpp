@@ -8,6 +8,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/Program.h"
 #include "app/WrappedText.h"
 #include "platform/QuotedName.h"
 
@@ -107,26 +108,6 @@ Layout LayOut(const ChooserContents& contents) {
 
 int16_t RowY(std::size_t row) { return static_cast<int16_t>(kTop + kFirstRowY + kRowHeight * row); }
 
-void OpenChooserWindow(vexo::Kernel& k) {
-  vexo::WindowRequest& w = k.windows.request;
-  w.WinLeft = kLeft;
-  w.WinTop = kTop;
-  w.WinRight = kRight;
-  w.WinBottom = kBottom;
-  w.WinFixed = -1;
-  w.WinNoCloseBox = -1;
-  w.WinBorderStyle = -1;
-  w.WinColr = 7;
-  w.WinClientStyle = 0;
-  w.WinTitleAlign = 0;
-  w.WinSpare4 = -1;
-  w.WinSpare1 = 0;
-  w.WinSpare2 = 0;
-  w.WinSpare7 = 0;
-  w.WinTitle = "Choose the Printer";
-  vexo::OpenWindow(k);
-}
-
 // Lines of text in a character set, one under the other, on the client's
 // own colour.
 void DrawLines(vexo::Kernel& k, int16_t column, int16_t y, const std::vector<std::string>& lines, int16_t font) {
@@ -153,7 +134,7 @@ void SetOptionFields(vexo::Kernel& k, const Layout& layout, std::size_t row) {
 int16_t OptionColumn() { return (kLeft + kOptionX) / 8 + 4; }
 
 void DrawChooser(vexo::Kernel& k, const Layout& layout) {
-  OpenChooserWindow(k);
+  OpenDialogLookWindow(k, kLeft, kTop, kRight, kBottom, "Choose the Printer");
   DrawLines(k, kHeadingColumn, kTop + kHeadingY, layout.heading, kLabelFont);
   for (const int16_t control : {kSave, kCancel}) {
     SetButtonFields(k, control);
