@@ -25,11 +25,11 @@ constexpr std::array<std::string_view, 2> kButtonCaptions = {"Save", "Cancel"};
 
 // The window, and everything in it from its corner.
 constexpr int16_t kLeft = 16, kTop = 24, kRight = 624, kBottom = 440;
-constexpr int16_t kHeadingY = 28;       // two lines where GO sends now
-constexpr int16_t kHeadingColumn = 4;   // 1-based character cell, 8 pixels after the left edge
+constexpr int16_t kHeadingY = 28;      // two lines where GO sends now
+constexpr int16_t kHeadingColumn = 4;  // 1-based character cell, 8 pixels after the left edge
 constexpr std::size_t kHeadingWidth = 74;
 constexpr int16_t kFrameTop = 60, kFrameBottom = 356;
-constexpr int16_t kOptionX = 16;        // the option's button; its label starts at cell kOptionX / 8 + 4
+constexpr int16_t kOptionX = 16;  // the option's button; its label starts at cell kOptionX / 8 + 4
 constexpr int16_t kFirstRowY = 68;
 constexpr int16_t kRowHeight = 40;
 constexpr int kRows = 7;
@@ -77,10 +77,11 @@ bool IsNow(const PrinterCandidate& candidate, const PrinterChoice& now) {
 
 Layout LayOut(const ChooserContents& contents) {
   Layout layout;
-  layout.heading = WrappedText("GO sends to " + contents.now.Shown() + ": " + contents.now.reason + ".",
-                               kHeadingWidth, 2);
+  layout.heading =
+      WrappedText("GO sends to " + contents.now.Shown() + ": " + contents.now.reason + ".", kHeadingWidth, 2);
   if (contents.candidates.empty())
-    layout.notes.push_back(WrappedText("No printer device and no CUPS queue was found on this machine.", kNoteWidth, 2));
+    layout.notes.push_back(
+        WrappedText("No printer device and no CUPS queue was found on this machine.", kNoteWidth, 2));
   if (!contents.queues_problem.empty())
     layout.notes.push_back(WrappedText(contents.queues_problem + ": no CUPS queues listed.", kNoteWidth, 2));
   for (const std::string& problem : contents.setting_problems)
@@ -98,9 +99,9 @@ Layout LayOut(const ChooserContents& contents) {
     const std::string name = CandidateName(candidate);
     const std::string line = CandidateLine(candidate);
     const std::string_view kind = KindName(candidate.kind);
-    layout.rows.push_back({std::string(kind) + " " + EndOfText(platform::Quoted(candidate.name), kLabelWidth - kind.size() - 1),
-                           WrappedText(std::string_view(line).substr(name.size() + 2), kLabelWidth, 2),
-                           SettingOf(candidate)});
+    layout.rows.push_back(
+        {std::string(kind) + " " + EndOfText(platform::Quoted(candidate.name), kLabelWidth - kind.size() - 1),
+         WrappedText(std::string_view(line).substr(name.size() + 2), kLabelWidth, 2), SettingOf(candidate)});
     layout.values.push_back(IsNow(candidate, contents.now) ? -1 : 0);
   }
   return layout;
@@ -110,7 +111,8 @@ int16_t RowY(std::size_t row) { return static_cast<int16_t>(kTop + kFirstRowY + 
 
 // Lines of text in a character set, one under the other, on the client's
 // own colour.
-void DrawLines(vexo::Kernel& k, int16_t column, int16_t y, const std::vector<std::string>& lines, int16_t font) {
+void DrawLines(vexo::Kernel& k, int16_t column, int16_t y, const std::vector<std::string>& lines,
+               int16_t font) {
   vexo::SelectFont(k, font);
   for (const std::string& line : lines) {
     int16_t no_hot_key = 0;
@@ -176,7 +178,8 @@ void RunOption(vexo::Kernel& k, Layout& layout, std::size_t row) {
 
 // A message box of `kind` with its lines: the first in the dialog's
 // character set, the rest in the small one, as many as the box shows.
-void ShowBox(vexo::Kernel& k, int16_t kind, std::string title, std::string_view first, std::string_view rest) {
+void ShowBox(vexo::Kernel& k, int16_t kind, std::string title, std::string_view first,
+             std::string_view rest) {
   std::vector<std::string> lines{""};
   std::vector<int16_t> fonts{0};
   const std::vector<std::string> large =

@@ -17,7 +17,7 @@ struct ChooserContents {
   std::string queues_problem;  // why no CUPS queues were listed; empty when the server answered
   // What was wrong in the setting files, a line each.
   std::vector<std::string> setting_problems;
-  PrinterChoice now;           // where GO sends now
+  PrinterChoice now;  // where GO sends now
   // Saves a value (a device's path, or queue:NAME) as --save-printer does
   // and returns what the user is told, a line each, the last one where GO
   // sends now. Throws SettingError.

@@ -12,7 +12,8 @@ std::vector<std::string> SaveChosenPrinter(const std::filesystem::path& file, co
   if (value.empty())
     told.push_back("The saved printer is forgotten: " + platform::Quoted(file.string()) + " is removed.");
   else
-    told.push_back("Saved printer = " + platform::Quoted(value) + " in " + platform::Quoted(file.string()) + ".");
+    told.push_back("Saved printer = " + platform::Quoted(value) + " in " + platform::Quoted(file.string()) +
+                   ".");
   // Asked afresh: DMPSETUP_PRINTER or a setting file may still come first.
   const PrinterChoice now = ChoosePrinter({}, sources);
   told.push_back("GO sends to " + now.Shown() + ": " + now.reason);

@@ -47,7 +47,8 @@ struct ChooserRun : ProgramRun {
     fs::create_directories(Root(relative).parent_path());
     std::ofstream(Root(relative)).close();
     if (id.empty()) return;
-    const fs::path file = Root("sys/class/usbmisc/" + fs::path(relative).filename().string() + "/device/ieee1284_id");
+    const fs::path file =
+        Root("sys/class/usbmisc/" + fs::path(relative).filename().string() + "/device/ieee1284_id");
     fs::create_directories(file.parent_path());
     std::ofstream(file) << id;
   }
@@ -98,9 +99,10 @@ TEST(PrinterChooser, TheOneGoUsesIsSelectedAndTheSecondIsSavedByKeysTheQueueByTh
                                  "key Enter", "framebuffer saved.png", "key Enter"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string lp1 = run.Root("dev/usb/lp1").string();
-  EXPECT_EQ(result.out, "Saved printer = " + lp1 + " in " + run.UserFile().string() + ".\nGO sends to " + lp1 +
-                            ": saved in " + run.UserFile().string() + "\n");
-  EXPECT_NE(ReadFile(run.UserFile()).find("\nprinter = " + lp1 + "\n"), std::string::npos) << ReadFile(run.UserFile());
+  EXPECT_EQ(result.out, "Saved printer = " + lp1 + " in " + run.UserFile().string() + ".\nGO sends to " +
+                            lp1 + ": saved in " + run.UserFile().string() + "\n");
+  EXPECT_NE(ReadFile(run.UserFile()).find("\nprinter = " + lp1 + "\n"), std::string::npos)
+      << ReadFile(run.UserFile());
   const Snapshot start = run.Shot("start.png"), chosen = run.Shot("chosen.png");
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
@@ -115,7 +117,8 @@ TEST(PrinterChooser, TheOneGoUsesIsSelectedAndTheSecondIsSavedByKeysTheQueueByTh
   result = run.Choose({"framebuffer again.png", Click(kDotX, DotY(2)), Click(kSaveX, kButtonY), "key Enter"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(run.Shot("again.png").At(kDotX, DotY(1)), kDot);
-  EXPECT_NE(ReadFile(run.UserFile()).find("\nprinter = queue:dmp\n"), std::string::npos) << ReadFile(run.UserFile());
+  EXPECT_NE(ReadFile(run.UserFile()).find("\nprinter = queue:dmp\n"), std::string::npos)
+      << ReadFile(run.UserFile());
   const RunResult listed = run.Execute({"--list-printers"});
   EXPECT_NE(listed.out.find("GO sends to the CUPS queue dmp: saved in " + run.UserFile().string() + "\n"),
             std::string::npos)
@@ -144,7 +147,9 @@ TEST(PrinterChooser, CancelChangesNothingAndAFailedSaveIsABoxAndTheStatus) {
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.err, "dmpsetup: cannot make the directory " + run.UserFile().parent_path().string() +
                             ": Not a directory\n");
-  EXPECT_EQ(TextMismatch(run.Shot("failed.png"), kBoxTextX, kBoxTextY, "The printer is not saved:", 14, kLabel), "");
+  EXPECT_EQ(
+      TextMismatch(run.Shot("failed.png"), kBoxTextX, kBoxTextY, "The printer is not saved:", 14, kLabel),
+      "");
   EXPECT_EQ(run.Shot("back.png").At(kDotX, DotY(1)), kDot);
 }
 
@@ -156,7 +161,8 @@ TEST(PrinterChooser, SaveWithNothingChosenAsksForAChoice) {
   const RunResult result =
       run.Choose({"key Enter", "framebuffer asked.png", "key Enter", "key Tab", "key Enter"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(TextMismatch(run.Shot("asked.png"), kBoxTextX, kBoxTextY, "Choose a printer in the list first, then", 14, kLabel),
+  EXPECT_EQ(TextMismatch(run.Shot("asked.png"), kBoxTextX, kBoxTextY,
+                         "Choose a printer in the list first, then", 14, kLabel),
             "");
   EXPECT_FALSE(fs::exists(run.UserFile()));
 }
@@ -208,8 +214,8 @@ TEST(PrinterChooserLook, NothingFoundIsALineInTheFrame) {
   ASSERT_EQ(result.status, 0) << result.err;
   const Snapshot shot = run.Shot("look.png");
   ExpectNothingOutsideTheWindow(shot);
-  EXPECT_EQ(TextMismatch(shot, kOptionX, RowY(0), "No printer device and no CUPS queue was found on this machine.",
-                         14, kLabel),
+  EXPECT_EQ(TextMismatch(shot, kOptionX, RowY(0),
+                         "No printer device and no CUPS queue was found on this machine.", 14, kLabel),
             "");
   ExpectTheFrameWhole(shot);
 }
