@@ -132,9 +132,9 @@ int ParseChoice(std::string_view name, const std::string& value,
 // The chooser takes the options of a window and its drives, nothing of the
 // printer's: it chooses where GO sends.
 void CheckChooserOption(const CommandLine& command_line, std::string_view name) {
-  static const std::set<std::string_view> kWindowOptions = {
-      "--choose-printer", "--headless", "--script", "--last-frame", "--sound-log",
-      "--scale",          "--fullscreen", "--backend", "--drive"};
+  static const std::set<std::string_view> kWindowOptions = {"--choose-printer", "--headless",  "--script",
+                                                            "--last-frame",     "--sound-log", "--scale",
+                                                            "--fullscreen",     "--backend",   "--drive"};
   if (command_line.choose_printer && !kWindowOptions.contains(name))
     throw UsageError("--choose-printer chooses where GO sends: it cannot go with " + std::string(name));
 }

@@ -63,7 +63,8 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
   const auto [queue, queue_count] = Only(cups.queues, RawLocalQueue);
   constexpr std::string_view kQueueRule = "the only raw CUPS queue to a printer port of this machine";
   if (device && queue)
-    return {{}, queue->name,
+    return {{},
+            queue->name,
             std::string(kQueueRule) + ", since " + std::string(device_rule) + " " + Quoted(device->name) +
                 " is " + NotWritable(*device)};
   if (device) return {device->name, {}, std::string(device_rule)};
@@ -141,18 +142,19 @@ SettingToSave AsSetting(const std::string& value, const std::function<CupsQueues
   if (bare && queues) {
     cups = queues();
     const auto queue = std::find_if(cups.queues.begin(), cups.queues.end(), [&](const PrinterCandidate& q) {
-      return std::equal(q.name.begin(), q.name.end(), value.begin(), value.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                    std::tolower(static_cast<unsigned char>(b)); });
+      return std::equal(q.name.begin(), q.name.end(), value.begin(), value.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
     });
     if (queue != cups.queues.end()) {
       const std::string setting = std::string(kQueuePrefix) + queue->name;
-      return {setting, Quoted(value) + " is the CUPS queue " + Quoted(queue->name) + ": saved as " +
-                           Quoted(setting)};
+      return {setting,
+              Quoted(value) + " is the CUPS queue " + Quoted(queue->name) + ": saved as " + Quoted(setting)};
     }
   }
   std::error_code error;
-  const bool exists = std::filesystem::symlink_status(value, error).type() != std::filesystem::file_type::not_found;
+  const bool exists =
+      std::filesystem::symlink_status(value, error).type() != std::filesystem::file_type::not_found;
   if (!exists && !value.starts_with("./") && !value.starts_with("../")) {
     std::string why = "no file or device of that name here";
     if (bare) why += ", nor a CUPS queue";

@@ -39,7 +39,8 @@ struct SettingToSave {
   std::string value;
   std::string note;
 };
-SettingToSave AsSetting(const std::string& value, const std::function<platform::printer::CupsQueues()>& queues);
+SettingToSave AsSetting(const std::string& value,
+                        const std::function<platform::printer::CupsQueues()>& queues);
 // Why the value cannot be saved or used from a setting file; empty when it
 // can. A path must be absolute.
 std::string SettingValueProblem(std::string_view value);

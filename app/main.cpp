@@ -93,7 +93,8 @@ std::filesystem::path UserSettingFile() {
 // `complaints`.
 std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints) {
   return dmpsetup::ReadSavedPrinter(
-      dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
+      dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                             std::getenv("XDG_CONFIG_DIRS")),
       complaints);
 }
 
@@ -200,8 +201,9 @@ int SetStandardOutputAside() {
 // Runs the program on a window's machine, which also serves the printer's
 // wait, and says why the window did not open where it did not.
 template <class Machine>
-int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-             int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line,
+             const dmpsetup::PrinterChoice &choice, int standard_output,
+             const std::map<char, std::string> &drives, const Screen &screen) {
   platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
   const int status = Run(machine, printer, command_line, drives, screen);
   if (!machine.DisplayFailure().empty())
@@ -279,12 +281,15 @@ int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char 
   const size_t devices = contents.candidates.size();
   contents.candidates.insert(contents.candidates.end(), cups.queues.begin(), cups.queues.end());
   contents.queues_problem = cups.problem;
-  sources.devices = [&] { return std::vector(contents.candidates.begin(), contents.candidates.begin() + devices); };
+  sources.devices = [&] {
+    return std::vector(contents.candidates.begin(), contents.candidates.begin() + devices);
+  };
   sources.queues = [&] { return cups; };
   contents.now = dmpsetup::ChoosePrinter(command_line, sources);
   contents.save = [&](const std::string &value) {
     try {
-      const std::vector<std::string> told = dmpsetup::SaveChosenPrinter(UserSettingFile(), value, PrinterSourcesHere());
+      const std::vector<std::string> told =
+          dmpsetup::SaveChosenPrinter(UserSettingFile(), value, PrinterSourcesHere());
       for (const std::string &line : told) std::cout << line << '\n';
       return told;
     } catch (const dmpsetup::SettingError &error) {
@@ -292,10 +297,11 @@ int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char 
       throw;
     }
   };
-  const Screen chooser{"Choose the Printer - dmpsetup",
-                       [&](vexo::Kernel &k) { return dmpsetup::RunProgram(k, [&](vexo::Kernel &kernel) {
-                                                return dmpsetup::PrinterChooser(kernel, contents);
-                                              }); }};
+  const Screen chooser{"Choose the Printer - dmpsetup", [&](vexo::Kernel &k) {
+                         return dmpsetup::RunProgram(k, [&](vexo::Kernel &kernel) {
+                           return dmpsetup::PrinterChooser(kernel, contents);
+                         });
+                       }};
   const std::map<char, std::string> drives = DriveMap(command_line, argv0);
   if (command_line.headless) return RunHeadless(command_line, contents.now, STDOUT_FILENO, drives, chooser);
   return RunWindow(command_line, contents.now, STDOUT_FILENO, drives, chooser);

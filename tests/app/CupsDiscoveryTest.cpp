@@ -183,9 +183,13 @@ TEST(CupsDiscovery, SavePrinterTakesABareQueueNameAsTheQueue) {
   const std::string file = run.Path("config/dmpsetup/dmpsetup.conf").string();
   RunResult result = run.Execute({"--save-printer", "dmp440"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "dmp440 is the CUPS queue dmp440: saved as queue:dmp440.\n"
-                        "Saved printer = queue:dmp440 in " + file + ".\n"
-                        "GO sends to the CUPS queue dmp440: saved in " + file + "\n");
+  EXPECT_EQ(result.out,
+            "dmp440 is the CUPS queue dmp440: saved as queue:dmp440.\n"
+            "Saved printer = queue:dmp440 in " +
+                file +
+                ".\n"
+                "GO sends to the CUPS queue dmp440: saved in " +
+                file + "\n");
 
   const std::string saved = app_tests::ReadFile(file);
   for (const char* name : {"lp0", "usb/lp0"}) {

@@ -848,11 +848,11 @@ TEST(ChooserUnderOpenbox, TheKeysSaveTheSecondPrinter) {
   Program chooser({"--choose-printer", "--scale", "1"}, environment);
   const Window shown = WaitForShownWindow(x_display);
   ASSERT_NE(shown, 0u) << chooser.Err();
-  EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown, "_NET_WM_NAME"), "Choose the Printer - dmpsetup");
+  EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown, "_NET_WM_NAME"),
+            "Choose the Printer - dmpsetup");
   const unsigned long root = platform_tests::RootWindowOf(xvfb.display());
-  ASSERT_TRUE(WaitFor([&] {
-    return platform_tests::WindowProperty(xvfb.display(), root, "_NET_ACTIVE_WINDOW") == shown;
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return platform_tests::WindowProperty(xvfb.display(), root, "_NET_ACTIVE_WINDOW") == shown; }));
   // Save has the focus: three Tabs to the second printer, Space chooses it,
   // three Shift+Tabs back to Save, Enter saves, Enter answers the box.
   const auto type = [&](std::initializer_list<KeySym> keys) {

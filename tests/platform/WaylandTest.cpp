@@ -819,7 +819,8 @@ TEST(WaylandProgram, UnderSwayTheChooserSavesTheSecondPrinterByKeys) {
   std::ifstream saved(dir.path() / "config/dmpsetup/dmpsetup.conf");
   std::ostringstream text;
   text << saved.rdbuf();
-  EXPECT_NE(text.str().find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"), std::string::npos)
+  EXPECT_NE(text.str().find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"),
+            std::string::npos)
       << text.str() << run.Log();
 }
 
