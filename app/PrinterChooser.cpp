@@ -222,23 +222,29 @@ int PrinterChooser(vexo::Kernel& k, const ChooserContents& contents) {
   Layout layout = LayOut(contents);
   DrawChooser(k, layout);
   int status = 0;
-  for (;;) {
-    const int16_t control = k.registry.CurrentControl;
-    if (control == kSave || control == kCancel) {
-      SetButtonFields(k, control);
-      if (vexo::PushButton(k, kButtonCaptions[control - kSave]) != -2) continue;
-      if (control == kCancel) break;
-      const SaveResult saved = Save(k, contents, layout);
-      if (saved == SaveResult::kSaved) {
-        status = 0;
-        break;
+  try {
+    for (;;) {
+      const int16_t control = k.registry.CurrentControl;
+      if (control == kSave || control == kCancel) {
+        SetButtonFields(k, control);
+        if (vexo::PushButton(k, kButtonCaptions[control - kSave]) != -2) continue;
+        if (control == kCancel) break;
+        const SaveResult saved = Save(k, contents, layout);
+        if (saved == SaveResult::kSaved) {
+          status = 0;
+          break;
+        }
+        if (saved == SaveResult::kFailed) status = 1;
+      } else if (control >= kFirstOption &&
+                 control < kFirstOption + static_cast<int16_t>(layout.rows.size())) {
+        RunOption(k, layout, static_cast<std::size_t>(control - kFirstOption));
+      } else {
+        k.registry.CurrentControl = kSave;
       }
-      if (saved == SaveResult::kFailed) status = 1;
-    } else if (control >= kFirstOption && control < kFirstOption + static_cast<int16_t>(layout.rows.size())) {
-      RunOption(k, layout, static_cast<std::size_t>(control - kFirstOption));
-    } else {
-      k.registry.CurrentControl = kSave;
     }
+  } catch (const platform::QuitRequested&) {
+    // The window was closed: Cancel, the status of the last Save kept.
+    return status;
   }
   vexo::CloseWindow(k);
   return status;

@@ -826,9 +826,10 @@ TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
   XCloseDisplay(x_display);
 }
 
-// The chooser in an X11 window under openbox: its title names it, and the
-// keys choose the second printer found and save it, as in the headless run.
-TEST(ChooserUnderOpenbox, TheKeysSaveTheSecondPrinter) {
+// The chooser in an X11 window under openbox: its title names it, the keys
+// choose the second printer found and save it, as in the headless run, and
+// closing the window changes nothing.
+TEST(ChooserUnderOpenbox, TheKeysSaveTheSecondPrinterAndClosingIsCancel) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
   platform_tests::WindowManager manager("openbox");
@@ -870,6 +871,16 @@ TEST(ChooserUnderOpenbox, TheKeysSaveTheSecondPrinter) {
                 .find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"),
             std::string::npos)
       << chooser.Out() << chooser.Err();
+
+  // Closing the window is Cancel: nothing changes.
+  const std::string saved = ReadFile(dir.path() / "config/dmpsetup/dmpsetup.conf");
+  Program closed({"--choose-printer", "--scale", "1"}, environment);
+  const Window again = WaitForShownWindow(x_display);
+  ASSERT_NE(again, 0u) << closed.Err();
+  RequestClose(x_display, again);
+  EXPECT_EQ(closed.Wait(), 0) << closed.Err();
+  EXPECT_EQ(closed.Out(), "");
+  EXPECT_EQ(ReadFile(dir.path() / "config/dmpsetup/dmpsetup.conf"), saved);
   XCloseDisplay(x_display);
 }
 
