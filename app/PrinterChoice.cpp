@@ -133,6 +133,10 @@ PrinterChoice TargetOfSetting(const std::string& value) {
   return {value, {}, {}};
 }
 
+std::string SettingOfCandidate(const PrinterCandidate& candidate) {
+  return candidate.kind == PrinterKind::kCupsQueue ? std::string(kQueuePrefix) + candidate.name : candidate.name;
+}
+
 SettingToSave AsSetting(const std::string& value, const std::function<CupsQueues()>& queues) {
   if (value.empty() || value == "-" || value.starts_with('/') || value.starts_with('|') ||
       value.starts_with(kQueuePrefix))

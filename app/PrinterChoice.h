@@ -30,6 +30,8 @@ struct PrinterChoice {
 
 // A saved value: the forms --printer takes, or queue:NAME.
 PrinterChoice TargetOfSetting(const std::string& value);
+// The saved value that names a candidate: its path, or queue:NAME.
+std::string SettingOfCandidate(const platform::printer::PrinterCandidate& candidate);
 // The value as --save-printer saves it, and a note when that is not the
 // value as given: a bare name of a CUPS queue (`queues` is asked, case
 // aside) becomes queue:NAME; a relative path is made absolute when it names

@@ -66,10 +66,6 @@ struct Layout {
   std::vector<std::vector<std::string>> notes;
 };
 
-std::string SettingOf(const PrinterCandidate& candidate) {
-  return candidate.kind == PrinterKind::kCupsQueue ? "queue:" + candidate.name : candidate.name;
-}
-
 bool IsNow(const PrinterCandidate& candidate, const PrinterChoice& now) {
   return candidate.kind == PrinterKind::kCupsQueue ? now.queue == candidate.name
                                                    : now.queue.empty() && now.printer == candidate.name;
@@ -101,7 +97,7 @@ Layout LayOut(const ChooserContents& contents) {
     const std::string_view kind = KindName(candidate.kind);
     layout.rows.push_back(
         {std::string(kind) + " " + EndOfText(platform::Quoted(candidate.name), kLabelWidth - kind.size() - 1),
-         WrappedText(std::string_view(line).substr(name.size() + 2), kLabelWidth, 2), SettingOf(candidate)});
+         WrappedText(std::string_view(line).substr(name.size() + 2), kLabelWidth, 2), SettingOfCandidate(candidate)});
     layout.values.push_back(IsNow(candidate, contents.now) ? -1 : 0);
   }
   return layout;
