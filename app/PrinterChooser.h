@@ -24,8 +24,8 @@ struct ChooserContents {
   std::function<std::vector<std::string>(const std::string& value)> save;
 };
 
-// Runs the window until Save has saved or Cancel is pressed. Returns the
-// exit status: 0, or 1 when the last Save failed and Cancel followed.
+// Runs the window until Save has saved, or Cancel is pressed or the window
+// closed. Returns the exit status: 0, or 1 when the last Save had failed.
 int PrinterChooser(vexo::Kernel& k, const ChooserContents& contents);
 
 }  // namespace dmpsetup
