@@ -26,6 +26,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
                      else the one printer found here, else /dev/lp0
   --queue NAME       a raw job to the CUPS queue NAME, followed until printed
   --list-printers    lists the printers found here, and where GO sends, why
+  --choose-printer   a window to choose among them; Save saves the choice
   --save-printer TARGET  saves where GO sends: TARGET or queue:NAME; '' forgets
   --printer-timeout SECONDS  error 24 after that long (10; 0: no limit)
   --send             sends the codes without the dialog or a display, with
@@ -40,8 +41,7 @@ Sets the character pitch and the print quality of a Tandy DMP 440 printer.
   --script FILE      the steps of a headless run, one a line
   --last-frame FILE  writes the last graphics screen as a PNG file
   --sound-log FILE   headless: one line "tone HZ MS" a tone played
-  -h, --help, -V, --version  shows this text or the version and ends
-  --                 ends the options
+  -h, --help, -V, --version  this text or the version; -- ends the options
 
 Exit status: 0 after GO, Cancel or a sent --send, 1 on an error, 2 for a bad
 command line or script, 3 when a headless script ran out, 128+N on signal N.
@@ -129,6 +129,16 @@ int ParseChoice(std::string_view name, const std::string& value,
   throw UsageError(std::string(name) + " " + Quoted(value) + ": " + std::string(valid));
 }
 
+// The chooser takes the options of a window and its drives, nothing of the
+// printer's: it chooses where GO sends.
+void CheckChooserOption(const CommandLine& command_line, std::string_view name) {
+  static const std::set<std::string_view> kWindowOptions = {"--choose-printer", "--headless",  "--script",
+                                                            "--last-frame",     "--sound-log", "--scale",
+                                                            "--fullscreen",     "--backend",   "--drive"};
+  if (command_line.choose_printer && !kWindowOptions.contains(name))
+    throw UsageError("--choose-printer chooses where GO sends: it cannot go with " + std::string(name));
+}
+
 // --save-printer ends the program after saving; --list-printers after
 // listing, and shows what --printer or --queue would change.
 void CheckActions(const CommandLine& command_line, const std::set<std::string_view>& given) {
@@ -139,6 +149,7 @@ void CheckActions(const CommandLine& command_line, const std::set<std::string_vi
       throw UsageError("--save-printer saves and ends: it cannot go with " + std::string(name));
     if (command_line.list_printers && name != "--list-printers" && name != "--printer" && name != "--queue")
       throw UsageError("--list-printers goes only with --printer or --queue, not with " + std::string(name));
+    CheckChooserOption(command_line, name);
   }
 }
 
@@ -222,6 +233,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       command_line.save_printer = args.Value(name);
     } else if (name == "--list-printers") {
       command_line.list_printers = true;
+    } else if (name == "--choose-printer") {
+      command_line.choose_printer = true;
     } else if (name == "--backend") {
       if (command_line.backend != Backend::kAutomatic) throw UsageError("--backend is given twice");
       command_line.backend = static_cast<Backend>(

@@ -39,6 +39,8 @@ struct CommandLine {
   // --list-printers; --save-printer TARGET (empty: forget the saved one).
   bool list_printers = false;
   std::optional<std::string> save_printer;
+  // --choose-printer: the chooser window in place of the dialog.
+  bool choose_printer = false;
 };
 
 // A command line that cannot be used; the message says why.

@@ -1,6 +1,7 @@
 // The order that decides where GO sends, and the listing of the printers
 // found.
 #include <algorithm>
+#include <cctype>
 
 #include "app/PrinterChoice.h"
 #include "platform/QuotedName.h"
@@ -40,18 +41,34 @@ std::pair<const PrinterCandidate*, size_t> Only(const std::vector<PrinterCandida
   return {count == 1 ? only : nullptr, count};
 }
 
+// Why this user cannot write to a device, and what to do about it.
+std::string NotWritable(const PrinterCandidate& device) {
+  if (!device.group.empty()) return "not writable by this user: join the group " + Quoted(device.group);
+  return "not writable by this user, nor by its group";
+}
+
 // The printer found on this machine, or the default and why nothing was.
+// The one device found wins, unless this user cannot write to it and a
+// single raw CUPS queue can reach the printer in its place.
 PrinterChoice FoundPrinter(const PrinterSources& sources) {
   const std::vector<PrinterCandidate> devices = sources.devices ? sources.devices() : std::vector<PrinterCandidate>{};
   const auto [usb, usb_count] =
       Only(devices, [](const PrinterCandidate& c) { return c.kind == PrinterKind::kUsbDevice; });
-  if (usb) return {usb->name, {}, "the only USB printer device"};
   const auto [port, port_count] =
       Only(devices, [](const PrinterCandidate& c) { return c.kind == PrinterKind::kParallelPort; });
-  if (port) return {port->name, {}, "the only parallel printer port"};
+  const PrinterCandidate* device = usb ? usb : port;
+  const std::string_view device_rule = usb ? "the only USB printer device" : "the only parallel printer port";
+  if (device && device->writable) return {device->name, {}, std::string(device_rule)};
   const CupsQueues cups = sources.queues ? sources.queues() : CupsQueues{};
   const auto [queue, queue_count] = Only(cups.queues, RawLocalQueue);
-  if (queue) return {{}, queue->name, "the only raw CUPS queue to a printer port of this machine"};
+  constexpr std::string_view kQueueRule = "the only raw CUPS queue to a printer port of this machine";
+  if (device && queue)
+    return {{},
+            queue->name,
+            std::string(kQueueRule) + ", since " + std::string(device_rule) + " " + Quoted(device->name) +
+                " is " + NotWritable(*device)};
+  if (device) return {device->name, {}, std::string(device_rule)};
+  if (queue) return {{}, queue->name, std::string(kQueueRule)};
   std::string why;
   if (usb_count + port_count + queue_count == 0) {
     why = "no printer was found on this machine";
@@ -64,32 +81,15 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
   return {std::string(kDefaultTarget), {}, "the default: " + why};
 }
 
-std::string_view KindName(PrinterKind kind) {
-  switch (kind) {
-    case PrinterKind::kUsbDevice:
-      return "USB device";
-    case PrinterKind::kParallelPort:
-      return "parallel port";
-    case PrinterKind::kCupsQueue:
-      break;
-  }
-  return "CUPS queue";
-}
-
 std::string DeviceLine(const PrinterCandidate& device) {
-  std::string line = std::string(KindName(device.kind)) + " " + Quoted(device.name) + ": ";
-  if (device.writable)
-    line += "writable";
-  else if (!device.group.empty())
-    line += "not writable by this user: join the group " + Quoted(device.group);
-  else
-    line += "not writable by this user, nor by its group";
+  std::string line = CandidateName(device) + ": ";
+  line += device.writable ? "writable" : NotWritable(device);
   if (!device.identification.empty()) line += "; IEEE 1284 ID " + Quoted(device.identification);
   return line;
 }
 
 std::string QueueLine(const PrinterCandidate& queue) {
-  std::string line = std::string(KindName(queue.kind)) + " " + Quoted(queue.name) + ": ";
+  std::string line = CandidateName(queue) + ": ";
   line += queue.accepting ? "accepts jobs" : "rejects jobs";
   if (RawLocalQueue(queue))
     line += ", raw, to a printer port of this machine";
@@ -104,6 +104,26 @@ std::string QueueLine(const PrinterCandidate& queue) {
 
 }  // namespace
 
+std::string_view KindName(PrinterKind kind) {
+  switch (kind) {
+    case PrinterKind::kUsbDevice:
+      return "USB device";
+    case PrinterKind::kParallelPort:
+      return "parallel port";
+    case PrinterKind::kCupsQueue:
+      break;
+  }
+  return "CUPS queue";
+}
+
+std::string CandidateName(const PrinterCandidate& candidate) {
+  return std::string(KindName(candidate.kind)) + " " + Quoted(candidate.name);
+}
+
+std::string CandidateLine(const PrinterCandidate& candidate) {
+  return candidate.kind == PrinterKind::kCupsQueue ? QueueLine(candidate) : DeviceLine(candidate);
+}
+
 std::string PrinterChoice::Shown() const {
   return queue.empty() ? Quoted(printer) : "the CUPS queue " + Quoted(queue);
 }
@@ -113,11 +133,43 @@ PrinterChoice TargetOfSetting(const std::string& value) {
   return {value, {}, {}};
 }
 
-std::string AsSetting(const std::string& value) {
+std::string SettingOfCandidate(const PrinterCandidate& candidate) {
+  return candidate.kind == PrinterKind::kCupsQueue ? std::string(kQueuePrefix) + candidate.name : candidate.name;
+}
+
+SettingToSave AsSetting(const std::string& value, const std::function<CupsQueues()>& queues) {
   if (value.empty() || value == "-" || value.starts_with('/') || value.starts_with('|') ||
       value.starts_with(kQueuePrefix))
-    return value;
-  return std::filesystem::absolute(value).lexically_normal().string();
+    return {value, {}};
+  const bool bare = value.find('/') == std::string::npos;
+  CupsQueues cups;
+  if (bare && queues) {
+    cups = queues();
+    const auto queue = std::find_if(cups.queues.begin(), cups.queues.end(), [&](const PrinterCandidate& q) {
+      return std::equal(q.name.begin(), q.name.end(), value.begin(), value.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+    });
+    if (queue != cups.queues.end()) {
+      const std::string setting = std::string(kQueuePrefix) + queue->name;
+      return {setting,
+              Quoted(value) + " is the CUPS queue " + Quoted(queue->name) + ": saved as " + Quoted(setting)};
+    }
+  }
+  std::error_code error;
+  const bool exists =
+      std::filesystem::symlink_status(value, error).type() != std::filesystem::file_type::not_found;
+  if (!exists && !value.starts_with("./") && !value.starts_with("../")) {
+    std::string why = "no file or device of that name here";
+    if (bare) why += ", nor a CUPS queue";
+    if (bare && !cups.problem.empty()) why += " (" + cups.problem + ")";
+    why += "; give ";
+    if (bare && SettingValueProblem(std::string(kQueuePrefix) + value).empty())
+      why += Quoted(std::string(kQueuePrefix) + value) + " for a CUPS queue, ";
+    why += Quoted("/dev/" + value) + " for a device, or " + Quoted("./" + value) + " for a file here";
+    throw UsageError("--save-printer " + Quoted(value) + ": " + why);
+  }
+  return {std::filesystem::absolute(value).lexically_normal().string(), {}};
 }
 
 std::string SettingValueProblem(std::string_view value) {

@@ -30,8 +30,19 @@ struct PrinterChoice {
 
 // A saved value: the forms --printer takes, or queue:NAME.
 PrinterChoice TargetOfSetting(const std::string& value);
-// The value as --save-printer saves it: a relative path made absolute.
-std::string AsSetting(const std::string& value);
+// The saved value that names a candidate: its path, or queue:NAME.
+std::string SettingOfCandidate(const platform::printer::PrinterCandidate& candidate);
+// The value as --save-printer saves it, and a note when that is not the
+// value as given: a bare name of a CUPS queue (`queues` is asked, case
+// aside) becomes queue:NAME; a relative path is made absolute when it names
+// something that exists or starts with "./" or "../". Throws UsageError,
+// with the forms to give, for any other relative path.
+struct SettingToSave {
+  std::string value;
+  std::string note;
+};
+SettingToSave AsSetting(const std::string& value,
+                        const std::function<platform::printer::CupsQueues()>& queues);
 // Why the value cannot be saved or used from a setting file; empty when it
 // can. A path must be absolute.
 std::string SettingValueProblem(std::string_view value);
@@ -76,6 +87,19 @@ struct PrinterSources {
 };
 
 PrinterChoice ChoosePrinter(const CommandLine& command_line, const PrinterSources& sources);
+
+// Saves the value in the user's setting file `file` (empty: forgets the
+// saved one) and returns what the user is told, a line each: what was
+// saved where, and where GO now sends and why. Throws SettingError.
+std::vector<std::string> SaveChosenPrinter(const std::filesystem::path& file, const std::string& value,
+                                           const PrinterSources& sources);
+
+// A candidate as the listing names it ("USB device /dev/usb/lp0"): the
+// name of its kind and its own; and its line in the listing: that name,
+// then what it is and how it stands.
+std::string_view KindName(platform::printer::PrinterKind kind);
+std::string CandidateName(const platform::printer::PrinterCandidate& candidate);
+std::string CandidateLine(const platform::printer::PrinterCandidate& candidate);
 
 // The text of --list-printers: one line a candidate, a line for a CUPS
 // server that did not answer, and where GO sends and why.

@@ -42,23 +42,7 @@ OptionGroup PitchGroup() { return {296, kPitchRows, kPitchCaptions, {-1, 0, 0}};
 OptionGroup QualityGroup() { return {300, kQualityRows, kQualityCaptions, {-1, 0}}; }
 
 void OpenDialogWindow(vexo::Kernel& k, const Placement& at) {
-  vexo::WindowRequest& w = k.windows.request;
-  w.WinLeft = at.left;
-  w.WinTop = at.top;
-  w.WinRight = at.right;
-  w.WinBottom = at.bottom;
-  w.WinFixed = -1;
-  w.WinNoCloseBox = -1;
-  w.WinBorderStyle = -1;
-  w.WinColr = 7;
-  w.WinClientStyle = 0;
-  w.WinTitleAlign = 0;
-  w.WinSpare4 = -1;
-  w.WinSpare1 = 0;
-  w.WinSpare2 = 0;
-  w.WinSpare7 = 0;
-  w.WinTitle = "Your friend the TANDY DMP 440";
-  vexo::OpenWindow(k);
+  OpenDialogLookWindow(k, at.left, at.top, at.right, at.bottom, "Your friend the TANDY DMP 440");
 }
 
 void SetButtonFields(vexo::Kernel& k, const Placement& at, int16_t control) {

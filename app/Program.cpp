@@ -2,13 +2,16 @@
 
 namespace dmpsetup {
 
-int RunProgram(vexo::Kernel& k) {
+int RunProgram(vexo::Kernel& k) { return RunProgram(k, PrinterSetupDialog); }
+
+int RunProgram(vexo::Kernel& k, const std::function<int(vexo::Kernel&)>& screen) {
+  int status = 0;
   // The program-wide error trap: a run-time error that escapes start-up
   // abandons it and goes on with the shutdown steps.
   try {
     vexo::ScreenSetup(k, 12, -1);
     vexo::KernelStartup(k);
-    PrinterSetupDialog(k);
+    status = screen(k);
   } catch (const vexo::RuntimeError& error) {
     k.ErrorNumber = error.number;
   } catch (const platform::QuitRequested&) {
@@ -17,7 +20,7 @@ int RunProgram(vexo::Kernel& k) {
 
   vexo::HideMouse(k);
   vexo::ScreenSetup(k, 0, -1);
-  if (k.ErrorNumber == 0) return 0;
+  if (k.ErrorNumber == 0) return status;
   k.platform.text.Write("Error " + vexo::FormatSigned(k.ErrorNumber) + " " +
                         " Occured, Program Aborted.\r\n");
   return 1;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "kernel/Kernel.h"
@@ -15,9 +17,17 @@ namespace dmpsetup {
 // ScriptExhausted, and the platform's Interrupted and PrinterAbandoned pass
 // through to the caller.
 int RunProgram(vexo::Kernel& k);
+// The same sequence with another screen in place of the dialog; the
+// screen's own status is the exit status of a run without a run-time error.
+int RunProgram(vexo::Kernel& k, const std::function<int(vexo::Kernel&)>& screen);
 
 // The printer setup dialog; returns 0 after GO or Cancel.
 int16_t PrinterSetupDialog(vexo::Kernel& k);
+
+// Opens a window of the dialog's look at the rectangle: fixed, without a
+// close box, a single outline, the client in colour 7, the title centred.
+void OpenDialogLookWindow(vexo::Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                          std::string_view title);
 
 // The printer's control codes for a pitch (1 "10 cpi", 2 "12 cpi",
 // 3 "17 cpi") and for a quality (1 "draft", 2 "NLQ").

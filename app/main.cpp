@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/PrinterChoice.h"
+#include "app/PrinterChooser.h"
 #include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
@@ -87,16 +89,21 @@ std::filesystem::path UserSettingFile() {
   return dmpsetup::UserSettingFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+// The saved choice of this user's setting files, their problems told on
+// `complaints`.
+std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints) {
+  return dmpsetup::ReadSavedPrinter(
+      dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                             std::getenv("XDG_CONFIG_DIRS")),
+      complaints);
+}
+
 // Where the order of the choice looks on this machine. DMPSETUP_DEVICE_ROOT
 // stands for "/" where the printer devices are looked for.
 dmpsetup::PrinterSources PrinterSourcesHere() {
   dmpsetup::PrinterSources sources;
   sources.environment_value = std::getenv("DMPSETUP_PRINTER");
-  sources.saved = [] {
-    return dmpsetup::ReadSavedPrinter(
-        dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
-        std::cerr);
-  };
+  sources.saved = [] { return SavedPrinterHere(std::cerr); };
   sources.devices = [] {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
     return platform::printer::FindPrinterDevices(root && *root ? root : "/");
@@ -117,22 +124,19 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
 
 // --save-printer: saves or forgets, then tells where GO now sends.
 int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
-  const std::string value = dmpsetup::AsSetting(*command_line.save_printer);
+  const dmpsetup::PrinterSources sources = PrinterSourcesHere();
+  const dmpsetup::SettingToSave setting = dmpsetup::AsSetting(*command_line.save_printer, sources.queues);
+  const std::string &value = setting.value;
   if (const std::string problem = dmpsetup::SettingValueProblem(value); !value.empty() && !problem.empty())
     throw dmpsetup::UsageError("--save-printer " + platform::Quoted(value) + ": " + problem);
-  const std::filesystem::path file = UserSettingFile();
+  std::vector<std::string> told;
   try {
-    dmpsetup::SavePrinter(file, value);
+    told = dmpsetup::SaveChosenPrinter(UserSettingFile(), value, sources);
   } catch (const dmpsetup::SettingError &error) {
     throw Refusal{error.what(), kStatusError};
   }
-  if (value.empty())
-    std::cout << "The saved printer is forgotten: " << platform::Quoted(file.string()) << " is removed.\n";
-  else
-    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << platform::Quoted(file.string())
-              << ".\n";
-  const dmpsetup::PrinterChoice now = dmpsetup::ChoosePrinter({}, PrinterSourcesHere());
-  std::cout << "GO sends to " << now.Shown() << ": " << now.reason << "\n";
+  if (!setting.note.empty()) std::cout << setting.note << ".\n";
+  for (const std::string &line : told) std::cout << line << '\n';
   return 0;
 }
 
@@ -142,10 +146,16 @@ std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
   return choice.printer == "-" ? "standard output" : choice.printer;
 }
 
+// What a run shows: the dialog, or the chooser; and the window's title.
+struct Screen {
+  std::string title;
+  std::function<int(vexo::Kernel &)> run;
+};
+
 // Runs the program on a machine and returns its exit status.
 template <class Machine>
 int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
-        const std::map<char, std::string> &drives) {
+        const std::map<char, std::string> &drives, const Screen &screen) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
@@ -155,7 +165,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
   {
     vexo::Kernel k(machine_services);
     try {
-      status = dmpsetup::RunProgram(k);
+      status = screen.run(k);
     } catch (const vexo::ProgramEnd &end) {
       status = end.status;
     } catch (const platform::PrinterAbandoned &) {
@@ -191,10 +201,11 @@ int SetStandardOutputAside() {
 // Runs the program on a window's machine, which also serves the printer's
 // wait, and says why the window did not open where it did not.
 template <class Machine>
-int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-             int standard_output, const std::map<char, std::string> &drives) {
+int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line,
+             const dmpsetup::PrinterChoice &choice, int standard_output,
+             const std::map<char, std::string> &drives, const Screen &screen) {
   platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
-  const int status = Run(machine, printer, command_line, drives);
+  const int status = Run(machine, printer, command_line, drives, screen);
   if (!machine.DisplayFailure().empty())
     std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
   return status;
@@ -210,14 +221,14 @@ bool HasValue(const char *variable) {
 // SDL. A Wayland display that cannot serve a window leaves it to X11 where
 // there is one and the backend was not asked for.
 int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-              int standard_output, const std::map<char, std::string> &drives) {
+              int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
   using dmpsetup::Backend;
   const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
-  const std::string title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
+  const std::string &title = screen.title;
   if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
     platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
     if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
-      return RunShown(machine, command_line, choice, standard_output, drives);
+      return RunShown(machine, command_line, choice, standard_output, drives, screen);
     }
     std::cerr << "dmpsetup: " << machine.DisplayFailure() << "; the window opens on X11\n";
   }
@@ -229,7 +240,71 @@ int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::Printer
   options.icon_size = icon.size;
   options.icon = std::move(icon.argb);
   platform::sdl::Machine machine(std::move(options));
-  return RunShown(machine, command_line, choice, standard_output, drives);
+  return RunShown(machine, command_line, choice, standard_output, drives, screen);
+}
+
+// Runs the program on the headless display, driven by the script.
+int RunHeadless(const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+                int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+  platform::headless::Options options;
+  options.script =
+      command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
+  std::optional<dmpsetup::OutputFile> sound_log;
+  if (!command_line.sound_log.empty()) {
+    if (!sound_log.emplace(command_line.sound_log))
+      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
+                    kStatusUsage};
+    options.sound_log = &*sound_log;
+  }
+  platform::headless::Machine machine(std::move(options));
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+  return Run(machine, printer, command_line, drives, screen);
+}
+
+// --choose-printer: the chooser window over what --list-printers lists;
+// Save saves as --save-printer does and tells the same on standard output.
+int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char *argv0) {
+  dmpsetup::PrinterSources sources = PrinterSourcesHere();
+  const platform::printer::CupsQueues cups = sources.queues();
+  dmpsetup::ChooserContents contents;
+  // The setting files' problems go to standard error, and into the window.
+  sources.saved = [&] {
+    std::ostringstream complaints;
+    std::optional<dmpsetup::SavedPrinter> saved = SavedPrinterHere(complaints);
+    std::cerr << complaints.str();
+    std::istringstream lines(complaints.str());
+    for (std::string line; std::getline(lines, line);)
+      contents.setting_problems.push_back(line.substr(line.starts_with("dmpsetup: ") ? 10 : 0));
+    return saved;
+  };
+  contents.candidates = sources.devices();
+  const size_t devices = contents.candidates.size();
+  contents.candidates.insert(contents.candidates.end(), cups.queues.begin(), cups.queues.end());
+  contents.queues_problem = cups.problem;
+  sources.devices = [&] {
+    return std::vector(contents.candidates.begin(), contents.candidates.begin() + devices);
+  };
+  sources.queues = [&] { return cups; };
+  contents.now = dmpsetup::ChoosePrinter(command_line, sources);
+  contents.save = [&](const std::string &value) {
+    try {
+      const std::vector<std::string> told =
+          dmpsetup::SaveChosenPrinter(UserSettingFile(), value, PrinterSourcesHere());
+      for (const std::string &line : told) std::cout << line << '\n';
+      return told;
+    } catch (const dmpsetup::SettingError &error) {
+      std::cerr << "dmpsetup: " << error.what() << '\n';
+      throw;
+    }
+  };
+  const Screen chooser{"Choose the Printer - dmpsetup", [&](vexo::Kernel &k) {
+                         return dmpsetup::RunProgram(k, [&](vexo::Kernel &kernel) {
+                           return dmpsetup::PrinterChooser(kernel, contents);
+                         });
+                       }};
+  const std::map<char, std::string> drives = DriveMap(command_line, argv0);
+  if (command_line.headless) return RunHeadless(command_line, contents.now, STDOUT_FILENO, drives, chooser);
+  return RunWindow(command_line, contents.now, STDOUT_FILENO, drives, chooser);
 }
 
 int Main(int argc, char **argv) {
@@ -244,6 +319,7 @@ int Main(int argc, char **argv) {
   }
   if (command_line.list_printers) return ListPrinters(command_line);
   if (command_line.save_printer) return SavePrinterSetting(command_line);
+  if (command_line.choose_printer) return ChoosePrinterInWindow(command_line, argv[0]);
   const dmpsetup::PrinterChoice choice = dmpsetup::ChoosePrinter(command_line, PrinterSourcesHere());
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
@@ -253,21 +329,10 @@ int Main(int argc, char **argv) {
                                                                                               : kStatusError;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
-
-  if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives);
-  platform::headless::Options options;
-  options.script =
-      command_line.script.empty() ? std::vector<platform::headless::Step>{} : ReadScript(command_line.script);
-  std::optional<dmpsetup::OutputFile> sound_log;
-  if (!command_line.sound_log.empty()) {
-    if (!sound_log.emplace(command_line.sound_log))
-      throw Refusal{"cannot write " + platform::Quoted(command_line.sound_log) + ": " + std::strerror(errno),
-                    kStatusUsage};
-    options.sound_log = &*sound_log;
-  }
-  platform::headless::Machine machine(std::move(options));
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
-  return Run(machine, printer, command_line, drives);
+  const Screen dialog{"Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice),
+                      [](vexo::Kernel &k) { return dmpsetup::RunProgram(k); }};
+  if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives, dialog);
+  return RunHeadless(command_line, choice, standard_output, drives, dialog);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
 same run: start-up headless and under SDL, `--list-printers` with 20 queues on
-a private CUPS server, the start with a saved printer setting, CPU while the
+a private CUPS server, `--choose-printer` with the same queues, the start with a saved printer setting, CPU while the
 dialog waits, a key press to its changed frame on the screen, and peak memory;
 CPU while the dialog waits under real window managers (openbox, mutter); and
 Debian's DOS emulator at its prompt as a peer, where it is installed.
@@ -328,11 +328,18 @@ def seconds_of(command, env):
 
 def printer_figures(program, build_dir, scratch):
     """--list-printers with LIST_QUEUES queues on a private CUPS server against
-    --help; the headless start to the waiting dialog with a saved printer
-    setting against the same target given with --printer."""
+    --help; --choose-printer to its window drawn and waiting, headless, against
+    the dialog's start with the same queues; the headless start to the waiting
+    dialog with a saved printer setting against the same target given with
+    --printer."""
     no_devices = os.path.join(scratch, "no-devices")
     os.makedirs(no_devices, exist_ok=True)
-    listing, helps = [], []
+    script = os.path.join(scratch, "empty.txt")
+    open(script, "w").close()
+    saved_home, empty_home = os.path.join(scratch, "saved-config"), os.path.join(scratch, "empty-config")
+    os.makedirs(empty_home, exist_ok=True)
+    no_system = {"XDG_CONFIG_DIRS": os.path.join(scratch, "no-system-config")}
+    listing, helps, choosing, dialogs = [], [], [], []
     with PrivateCups(os.path.join(build_dir, "bench", "private-cups"), LIST_QUEUES) as cups:
         env = {"CUPS_SERVER": cups.socket, "DMPSETUP_DEVICE_ROOT": no_devices}
         shown = subprocess.run([program, "--list-printers"], env=dict(os.environ, **env), capture_output=True,
@@ -345,15 +352,19 @@ def printer_figures(program, build_dir, scratch):
             if status != 0:
                 raise RuntimeError("--list-printers ended with status %d" % status)
             listing.append(seconds)
+        # Neither has a setting file, so both ask the server for its queues.
+        unsaved = dict(env, XDG_CONFIG_HOME=empty_home, **no_system)
+        for _ in range(PRINTER_RUNS):
+            for times, extra in ((choosing, ["--choose-printer"]), (dialogs, [])):
+                seconds, status = seconds_of([program, "--headless", "--script", script] + extra, unsaved)
+                if status != 3:
+                    raise RuntimeError("the headless %s ended with status %d, not waiting (3)" %
+                                       ("chooser" if extra else "dialog", status))
+                times.append(seconds)
 
-    script = os.path.join(scratch, "empty.txt")
-    open(script, "w").close()
-    saved_home, empty_home = os.path.join(scratch, "saved-config"), os.path.join(scratch, "empty-config")
     os.makedirs(os.path.join(saved_home, "dmpsetup"), exist_ok=True)
-    os.makedirs(empty_home, exist_ok=True)
     with open(os.path.join(saved_home, "dmpsetup", "dmpsetup.conf"), "w") as out:
         out.write("# where GO sends\nprinter = %s\n" % os.devnull)
-    no_system = {"XDG_CONFIG_DIRS": os.path.join(scratch, "no-system-config")}
     saved, given = [], []
     for _ in range(PRINTER_RUNS):
         for times, extra, home in ((saved, [], saved_home), (given, ["--printer", os.devnull], empty_home)):
@@ -364,7 +375,8 @@ def printer_figures(program, build_dir, scratch):
             times.append(seconds)
     return {
         "list_printers_s": statistics.median(listing), "list_help_s": statistics.median(helps),
-        "list_queues": LIST_QUEUES, "saved_start_s": statistics.median(saved),
+        "list_queues": LIST_QUEUES, "choose_start_s": statistics.median(choosing),
+        "dialog_queues_start_s": statistics.median(dialogs), "saved_start_s": statistics.median(saved),
         "given_start_s": statistics.median(given),
     }
 

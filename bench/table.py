@@ -130,6 +130,11 @@ def process_rows(table, p):
     table.add("`--list-printers` with %d raw queues on a private CUPS server" % p["list_queues"],
               "the same binary with `--help`", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
                   extra * 1e3, p["list_printers_s"] * 1e3, p["list_help_s"] * 1e3), extra <= 0.050)
+    extra = p["choose_start_s"] - p["dialog_queues_start_s"]
+    table.add("`--choose-printer` to its window drawn and waiting, headless, %d raw queues on a private CUPS "
+              "server" % p["list_queues"], "the dialog's start to waiting, headless, the same queues",
+              "at most 5 ms more", "%.2f ms more (%.2f ms against %.2f ms)" % (
+                  extra * 1e3, p["choose_start_s"] * 1e3, p["dialog_queues_start_s"] * 1e3), extra <= 0.005)
     extra = p["saved_start_s"] - p["given_start_s"]
     table.add("start to the dialog waiting, headless, GO's target from the saved setting",
               "the same target given with `--printer`, no setting file", "under 2 ms more",

@@ -1,7 +1,9 @@
 // The CUPS queues --list-printers finds on a private CUPS server, and the
 // one GO would send to: only a raw queue to a printer port of this machine,
 // never a queue whose driver serves another printer.
+#include <grp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/HelperProcess.h"
+#include "tests/support/TestKernel.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -168,6 +172,79 @@ TEST(CupsDiscovery, AServerThatNeverAnswersIsALine) {
   EXPECT_NE(result.out.find("the CUPS server at " + path + " did not list its queues"), std::string::npos)
       << result.out;
   EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A user who may not write to the one USB device found (its owner may only
+// read it, its group may write), beside one raw queue to a USB printer: GO
+// sends to the queue, and the listing says why. As root the program runs
+// as "nobody", to see what an ordinary user sees.
+TEST(CupsDiscovery, TheQueueInPlaceOfTheOneDeviceThisUserCannotWrite) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  ASSERT_TRUE(server.AddQueue("dmp", "usb://TANDY/DMP%20440")) << server.Log();
+  testing_support::TempDir tree;
+  const std::filesystem::path device = tree.Write("dev/usb/lp0", "");
+  for (const std::filesystem::path& directory : {tree.path(), tree.path() / "dev", tree.path() / "dev/usb"})
+    chmod(directory.c_str(), 0755);
+  chmod(device.c_str(), 0460);
+  struct stat info {};
+  ASSERT_EQ(stat(device.c_str(), &info), 0);
+  const group* owner = getgrgid(info.st_gid);
+  const std::string group = owner ? owner->gr_name : std::to_string(info.st_gid);
+
+  const std::string command = "env -i DMPSETUP_DEVICE_ROOT=" + tree.path().string() +
+                              " CUPS_SERVER=" + server.server() + " XDG_CONFIG_HOME=" +
+                              (tree.path() / "config").string() + " XDG_CONFIG_DIRS=" +
+                              (tree.path() / "xdg").string() + " " + DMPSETUP_PROGRAM + " --list-printers 2>&1";
+  const std::string listed = testing_support::AsUnprivilegedUser([&] {
+    std::string output;
+    if (FILE* program = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t got; (got = fread(buffer, 1, sizeof buffer, program)) > 0;) output.append(buffer, got);
+      pclose(program);
+    }
+    return output;
+  });
+  const std::string not_writable = "not writable by this user: join the group " + group;
+  EXPECT_NE(listed.find("USB device " + device.string() + ": " + not_writable + "\n"), std::string::npos)
+      << listed;
+  EXPECT_EQ(LastLine(listed),
+            "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine, since "
+            "the only USB printer device " + device.string() + " is " + not_writable)
+      << listed;
+}
+
+// Straight after lpadmin -p dmp440, --save-printer dmp440 means the queue,
+// and says so; a bare name that is neither a queue nor a file here is
+// refused with the forms to give, and nothing is saved.
+TEST(CupsDiscovery, SavePrinterTakesABareQueueNameAsTheQueue) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  ASSERT_TRUE(server.AddQueue("dmp440", "usb://TANDY/DMP%20440")) << server.Log();
+  ProgramRun run;
+  run.environment["CUPS_SERVER"] = server.server();
+  const std::string file = run.Path("config/dmpsetup/dmpsetup.conf").string();
+  RunResult result = run.Execute({"--save-printer", "dmp440"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "dmp440 is the CUPS queue dmp440: saved as queue:dmp440.\n"
+            "Saved printer = queue:dmp440 in " +
+                file +
+                ".\n"
+                "GO sends to the CUPS queue dmp440: saved in " +
+                file + "\n");
+
+  const std::string saved = app_tests::ReadFile(file);
+  for (const char* name : {"lp0", "usb/lp0"}) {
+    SCOPED_TRACE(name);
+    result = run.Execute({"--save-printer", name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("no file or device of that name here"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("queue:") != std::string::npos, std::string(name) == "lp0") << result.err;
+    EXPECT_EQ(app_tests::ReadFile(file), saved);
+  }
 }
 
 }  // namespace

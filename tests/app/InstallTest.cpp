@@ -114,8 +114,11 @@ TEST_F(Install, DesktopEntryAndMetadataAreValid) {
     EXPECT_EQ(result.status, 0) << check.file << "\n" << result.output;
   }
   const std::string entry = ReadFile(Installed("share/applications/io.github.dmpsetup.desktop"));
-  for (const char* line : {"\nExec=dmpsetup\n", "\nIcon=dmpsetup\n", "\nTerminal=false\n",
-                           "\nCategories=Settings;HardwareSettings;Printing;\n"})
+  for (const char* line :
+       {"\nExec=dmpsetup\n", "\nIcon=dmpsetup\n", "\nTerminal=false\n",
+        "\nCategories=Settings;HardwareSettings;Printing;\n", "\nActions=choose-printer;\n",
+        "\n[Desktop Action choose-printer]\nName=Choose the Printer\n"
+        "Exec=dmpsetup --choose-printer\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
 }
 

@@ -2,6 +2,8 @@
 // found, and the forms a saved value takes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/PrinterChoice.h"
 
 namespace {
@@ -24,6 +26,15 @@ PrinterCandidate Queue(const std::string& name, const std::string& model, const 
           .accepting = true,
           .raw = model == "Local Raw Printer",
           .local_port = uri.starts_with("usb:") || uri.starts_with("parallel:")};
+}
+
+PrinterCandidate Writable(PrinterCandidate device) {
+  device.writable = true;
+  return device;
+}
+PrinterCandidate InGroup(PrinterCandidate device, const std::string& group) {
+  device.group = group;
+  return device;
 }
 
 CommandLine WithPrinter(std::string printer) {
@@ -103,8 +114,9 @@ TEST(PrinterChoice, AsksASourceOnlyWhenTheOnesBeforeChoseNothing) {
   ChoosePrinter(WithPrinter("out.bin"), given.Sources());
   EXPECT_EQ(given.saved_asked + given.devices_asked + given.queues_asked, 0);
 
-  // A USB printer device found: the CUPS server is not asked.
-  CountedSources usb{std::nullopt, {Usb("/dev/usb/lp0")}, {}};
+  // A USB printer device found that this user can write: the CUPS server
+  // is not asked.
+  CountedSources usb{std::nullopt, {Writable(Usb("/dev/usb/lp0"))}, {}};
   ChoosePrinter({}, usb.Sources());
   EXPECT_EQ(usb.saved_asked, 1);
   EXPECT_EQ(usb.devices_asked, 1);
@@ -121,12 +133,24 @@ TEST(PrinterChoice, TheOnePrinterFound) {
     std::vector<PrinterCandidate> devices, queues;
     std::string printer, queue, reason;
   } cases[] = {
-      {"one USB device", {Usb("/dev/usb/lp0")}, {raw_usb}, "/dev/usb/lp0", "", "the only USB printer device"},
+      {"one USB device", {Writable(Usb("/dev/usb/lp0"))}, {raw_usb}, "/dev/usb/lp0", "",
+       "the only USB printer device"},
+      {"one USB device this user cannot write, one raw queue", {InGroup(Usb("/dev/usb/lp0"), "lp")},
+       {raw_usb, laser}, "", "dmp",
+       "the only raw CUPS queue to a printer port of this machine, since the only USB printer device "
+       "/dev/usb/lp0 is not writable by this user: join the group lp"},
+      {"one port this user cannot write, one raw queue", {Port("/dev/lp0")}, {raw_parallel}, "", "dmp-lpt",
+       "the only raw CUPS queue to a printer port of this machine, since the only parallel printer port "
+       "/dev/lp0 is not writable by this user, nor by its group"},
+      {"one USB device this user cannot write, two raw queues", {InGroup(Usb("/dev/usb/lp0"), "lp")},
+       {raw_usb, raw_parallel}, "/dev/usb/lp0", "", "the only USB printer device"},
+      {"one USB device this user cannot write, only a raw queue to the network", {Usb("/dev/usb/lp0")},
+       {raw_network}, "/dev/usb/lp0", "", "the only USB printer device"},
       {"one USB device beside a port", {Usb("/dev/usb/lp1"), Port("/dev/lp0")}, {}, "/dev/usb/lp1", "",
        "the only USB printer device"},
       {"two USB devices, one port", {Usb("/dev/usb/lp0"), Usb("/dev/usb/lp1"), Port("/dev/lp0")}, {}, "/dev/lp0",
        "", "the only parallel printer port"},
-      {"one port", {Port("/dev/lp1")}, {raw_usb}, "/dev/lp1", "", "the only parallel printer port"},
+      {"one port", {Writable(Port("/dev/lp1"))}, {raw_usb}, "/dev/lp1", "", "the only parallel printer port"},
       {"one raw queue to a USB printer", {}, {raw_usb, laser, raw_network}, "", "dmp",
        "the only raw CUPS queue to a printer port of this machine"},
       {"one raw queue to a parallel port", {}, {laser, raw_parallel}, "", "dmp-lpt",
@@ -220,10 +244,71 @@ TEST(PrinterChoice, TheFormsOfASavedValue) {
   EXPECT_EQ(dmpsetup::TargetOfSetting("queue:dmp").queue, "dmp");
   EXPECT_EQ(dmpsetup::TargetOfSetting("queue:dmp").printer, "");
   EXPECT_EQ(dmpsetup::TargetOfSetting("|cat").printer, "|cat");
-  // --save-printer makes a relative path absolute: the program may start anywhere.
-  EXPECT_EQ(dmpsetup::AsSetting("codes.bin"), (std::filesystem::current_path() / "codes.bin").string());
-  EXPECT_EQ(dmpsetup::AsSetting("queue:dmp"), "queue:dmp");
-  EXPECT_EQ(dmpsetup::AsSetting(""), "");
+}
+
+// --save-printer makes a relative path absolute (the program may start
+// anywhere), but only one that is plainly a path; a bare name of a CUPS
+// queue is the queue.
+TEST(PrinterChoice, WhatSavePrinterSavesForAValueGiven) {
+  namespace fs = std::filesystem;
+  const std::string existing = "existing-printer-file.bin";
+  std::ofstream(existing).close();
+  const fs::path here = fs::current_path();
+  const struct {
+    std::string given, saved, note;
+  } cases[] = {
+      {"./codes.bin", (here / "codes.bin").string(), ""},
+      {"../out/codes.bin", (here.parent_path() / "out/codes.bin").string(), ""},
+      {existing, (here / existing).string(), ""},
+      {"queue:dmp", "queue:dmp", ""},
+      {"/dev/usb/lp0", "/dev/usb/lp0", ""},
+      {"", "", ""},
+      {"dmp440", "queue:dmp440", "dmp440 is the CUPS queue dmp440: saved as queue:dmp440"},
+      {"DMP440", "queue:dmp440", "DMP440 is the CUPS queue dmp440: saved as queue:dmp440"},
+  };
+  int asked = 0;
+  const auto queues = [&] {
+    ++asked;
+    return CupsQueues{{Queue("dmp440", "Local Raw Printer", "usb://TANDY/DMP%20440")}, {}};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const dmpsetup::SettingToSave setting = dmpsetup::AsSetting(c.given, queues);
+    EXPECT_EQ(setting.value, c.saved);
+    EXPECT_EQ(setting.note, c.note);
+  }
+  // Only the bare names asked the server.
+  EXPECT_EQ(asked, 3);
+
+  const struct {
+    std::string given, message;
+  } refused[] = {
+      {"lp0",
+       "--save-printer lp0: no file or device of that name here, nor a CUPS queue; give queue:lp0 for a CUPS "
+       "queue, /dev/lp0 for a device, or ./lp0 for a file here"},
+      {"usb/lp0", "--save-printer usb/lp0: no file or device of that name here; give /dev/usb/lp0 for a device, "
+                  "or ./usb/lp0 for a file here"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.given);
+    try {
+      dmpsetup::AsSetting(c.given, queues);
+      ADD_FAILURE() << "saved";
+    } catch (const dmpsetup::UsageError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  // A server that does not answer is named: the name may be one of its queues.
+  try {
+    dmpsetup::AsSetting("dmp", [] { return CupsQueues{{}, "no CUPS server answers at /run/cups/cups.sock"}; });
+    ADD_FAILURE() << "saved";
+  } catch (const dmpsetup::UsageError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "--save-printer dmp: no file or device of that name here, nor a CUPS queue (no CUPS server answers "
+              "at /run/cups/cups.sock); give queue:dmp for a CUPS queue, /dev/dmp for a device, or ./dmp for a "
+              "file here");
+  }
+  fs::remove(existing);
 }
 
 }  // namespace

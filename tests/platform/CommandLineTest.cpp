@@ -96,6 +96,14 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--list-printers", "--save-printer", ""}, "--save-printer and --list-printers cannot go together"},
       {{"--list-printers", "--send"}, "--list-printers goes only with --printer or --queue, not with --send"},
       {{"--list-printers=yes"}, "--list-printers takes no value"},
+      {{"--choose-printer", "--printer", "x"}, "--choose-printer chooses where GO sends: it cannot go with --printer"},
+      {{"--choose-printer", "--send"}, "--choose-printer chooses where GO sends: it cannot go with --send"},
+      {{"--choose-printer", "--printer-timeout", "3"},
+       "--choose-printer chooses where GO sends: it cannot go with --printer-timeout"},
+      {{"--choose-printer", "--list-printers"},
+       "--list-printers goes only with --printer or --queue, not with --choose-printer"},
+      {{"--choose-printer", "--save-printer", "x"}, "--save-printer saves and ends: it cannot go with --choose-printer"},
+      {{"--choose-printer=yes"}, "--choose-printer takes no value"},
       {{"--send", "--backend", "x11"},
        "--scale, --fullscreen, --backend and --last-frame are for the window and cannot go with --send"},
       {{"--headless", "--backend", "wayland"}, "--backend is for the window and cannot go with --headless"},
@@ -129,6 +137,11 @@ TEST(CommandLine, ThePrinterActions) {
   EXPECT_EQ(Parse({"--save-printer="}).save_printer, "");
   EXPECT_EQ(Parse({"--save-printer", ""}).save_printer, "");
   EXPECT_FALSE(Parse({}).save_printer);
+  // The chooser is a window: it takes the window's options.
+  const dmpsetup::CommandLine chooser = Parse({"--choose-printer", "--headless", "--script", "s", "--last-frame", "f"});
+  EXPECT_TRUE(chooser.choose_printer);
+  EXPECT_TRUE(chooser.headless);
+  EXPECT_TRUE(Parse({"--choose-printer", "--backend", "x11", "--scale", "2"}).choose_printer);
 }
 
 TEST(CommandLine, BackendFromTheOptionThenTheEnvironment) {
@@ -176,7 +189,7 @@ TEST(CommandLine, HelpNamesEveryOptionInUnderThirtyLinesAndPointsToTheManual) {
         "F11",       "-h, --help",        "-V, --version",    "Exit status",     "man dmpsetup",
         "--queue",   "--printer-timeout", "--send",           "--pitch",         "--quality",
         "128+N",     "--list-printers",   "--save-printer",   "queue:NAME",      "--backend",
-        "DMPSETUP_BACKEND", "WAYLAND_DISPLAY"})
+        "DMPSETUP_BACKEND", "WAYLAND_DISPLAY", "--choose-printer"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LT(std::count(help.begin(), help.end(), '\n'), 30);
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

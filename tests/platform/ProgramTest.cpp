@@ -70,10 +70,12 @@ class Program {
       else
         environment.erase(name);
     }
-    // The run's own printer file unless the test names a target.
+    // The run's own printer file unless the test names a target, or the
+    // run chooses one.
     std::vector<std::string> words{DMPSETUP_EXECUTABLE};
     if (std::ranges::find(arguments, "--printer") == arguments.end() &&
-        std::ranges::find(arguments, "--queue") == arguments.end())
+        std::ranges::find(arguments, "--queue") == arguments.end() &&
+        std::ranges::find(arguments, "--choose-printer") == arguments.end())
       words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
@@ -821,6 +823,64 @@ TEST_P(ProgramUnderWindowManager, AltF4IsCancelAndGivesUpOnAWaitingPrinter) {
         << window.Err();
     EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
   }
+  XCloseDisplay(x_display);
+}
+
+// The chooser in an X11 window under openbox: its title names it, the keys
+// choose the second printer found and save it, as in the headless run, and
+// closing the window changes nothing.
+TEST(ChooserUnderOpenbox, TheKeysSaveTheSecondPrinterAndClosingIsCancel) {
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  platform_tests::WindowManager manager("openbox");
+  if (!manager.Installed()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+  ASSERT_EQ(manager.Failure(), "");
+  if (!XTestProcedure("XTestFakeKeyEvent")) GTEST_SKIP() << "no XTest library";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  testing_support::TempDir dir;
+  for (const char* device : {"root/dev/usb/lp0", "root/dev/usb/lp1"}) dir.Write(device, "");
+  auto environment = WithoutLeakCheck();
+  environment["DISPLAY"] = xvfb.display();
+  environment["DMPSETUP_DEVICE_ROOT"] = (dir.path() / "root").string();
+  environment["XDG_CONFIG_HOME"] = (dir.path() / "config").string();
+  environment["XDG_CONFIG_DIRS"] = (dir.path() / "xdg").string();
+  environment["CUPS_SERVER"] = (dir.path() / "no-cups-server.sock").string();
+  Program chooser({"--choose-printer", "--scale", "1"}, environment);
+  const Window shown = WaitForShownWindow(x_display);
+  ASSERT_NE(shown, 0u) << chooser.Err();
+  EXPECT_EQ(platform_tests::Utf8Property(xvfb.display(), shown, "_NET_WM_NAME"),
+            "Choose the Printer - dmpsetup");
+  const unsigned long root = platform_tests::RootWindowOf(xvfb.display());
+  ASSERT_TRUE(WaitFor(
+      [&] { return platform_tests::WindowProperty(xvfb.display(), root, "_NET_ACTIVE_WINDOW") == shown; }));
+  // Save has the focus: three Tabs to the second printer, Space chooses it,
+  // three Shift+Tabs back to Save, Enter saves, Enter answers the box.
+  const auto type = [&](std::initializer_list<KeySym> keys) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return PressKeys(x_display, keys);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(type({XK_Tab}));
+  ASSERT_TRUE(type({XK_space}));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(type({XK_Shift_L, XK_Tab}));
+  ASSERT_TRUE(type({XK_Return}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(type({XK_Return}));
+  EXPECT_EQ(chooser.Wait(), 0) << chooser.Err();
+  EXPECT_NE(ReadFile(dir.path() / "config/dmpsetup/dmpsetup.conf")
+                .find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"),
+            std::string::npos)
+      << chooser.Out() << chooser.Err();
+
+  // Closing the window is Cancel: nothing changes.
+  const std::string saved = ReadFile(dir.path() / "config/dmpsetup/dmpsetup.conf");
+  Program closed({"--choose-printer", "--scale", "1"}, environment);
+  const Window again = WaitForShownWindow(x_display);
+  ASSERT_NE(again, 0u) << closed.Err();
+  RequestClose(x_display, again);
+  EXPECT_EQ(closed.Wait(), 0) << closed.Err();
+  EXPECT_EQ(closed.Out(), "");
+  EXPECT_EQ(ReadFile(dir.path() / "config/dmpsetup/dmpsetup.conf"), saved);
   XCloseDisplay(x_display);
 }
 

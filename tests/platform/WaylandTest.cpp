@@ -790,6 +790,40 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   EXPECT_NE(run.Log().find("dmpsetup: gave up on the printer command"), std::string::npos) << run.Log();
 }
 
+// The chooser in a Wayland window of its own under sway: its title names
+// it, and the keys choose the second printer found and save it.
+TEST(WaylandProgram, UnderSwayTheChooserSavesTheSecondPrinterByKeys) {
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  testing_support::TempDir dir;
+  for (const char* device : {"root/dev/usb/lp0", "root/dev/usb/lp1"}) dir.Write(device, "");
+  ProgramRun run(sway, {"--choose-printer"},
+                 {"DMPSETUP_DEVICE_ROOT=" + (dir.path() / "root").string(),
+                  "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                  "XDG_CONFIG_DIRS=" + (dir.path() / "xdg").string(),
+                  "CUPS_SERVER=" + (dir.path() / "no-cups-server.sock").string()});
+  ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == "Choose the Printer - dmpsetup"; })) << run.Log();
+  // Save has the focus: three Tabs to the second printer, Space chooses it,
+  // three Shift+Tabs back to Save, Enter saves, Enter answers the box. Each
+  // key waits for the one before: a control empties the queue as it acts.
+  std::vector<std::string> keys{"wtype", "-s", "600"};
+  for (const char* key : {"Tab", "Tab", "Tab", "space", "S-Tab", "S-Tab", "S-Tab", "Return", "Return"}) {
+    const std::string name = key;
+    if (name.starts_with("S-"))
+      keys.insert(keys.end(), {"-M", "shift", "-k", name.substr(2), "-m", "shift", "-s", "150"});
+    else
+      keys.insert(keys.end(), {"-k", name, "-s", name == "Return" ? "500" : "150"});
+  }
+  ASSERT_EQ(sway.RunClient(keys), 0);
+  EXPECT_EQ(run.Wait(), 0) << run.Log();
+  std::ifstream saved(dir.path() / "config/dmpsetup/dmpsetup.conf");
+  std::ostringstream text;
+  text << saved.rdbuf();
+  EXPECT_NE(text.str().find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"),
+            std::string::npos)
+      << text.str() << run.Log();
+}
+
 // The line of `log` that starts with `start`, empty when there is none.
 std::string LineStarting(const std::string& log, const std::string& start) {
   const size_t at = log.find(start);
