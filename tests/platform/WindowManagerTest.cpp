@@ -226,13 +226,16 @@ TEST(SdlUnderLoadedMutter, FourteenRunsFromFullScreenAtOnceAllPlaceTheWindow) {
     ASSERT_EQ(failed, 0) << std::strerror(failed);
     runs.push_back(pid);
   }
+  std::string skipped;
   for (int run = 0; run < kRuns; ++run) {
     int status = 0;
     ASSERT_EQ(waitpid(runs[run], &status, 0), runs[run]);
     std::ifstream in(logs.path() / std::to_string(run));
     const std::string output{std::istreambuf_iterator<char>(in), {}};
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ":\n" << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos) skipped = output;
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace
