@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ManagedCase{"MutterSxgaFromFullScreen", "mutter", "1280x1024x24", true},
                     ManagedCase{"KwinSxga", "kwin_x11", "1280x1024x24"},
                     ManagedCase{"KwinQsxga", "kwin_x11", "2560x2048x24"},
+                    ManagedCase{"KwinSxgaFromFullScreen", "kwin_x11", "1280x1024x24", true},
                     ManagedCase{"FluxboxXga", "fluxbox", "1024x768x24"},
                     ManagedCase{"FluxboxQsxga", "fluxbox", "2560x2048x24"}),
     [](const testing::TestParamInfo<ManagedCase>& param_info) { return param_info.param.name; });
