@@ -86,8 +86,7 @@ WindowManager::WindowManager(const std::string& name) {
   }
   if (name == "mutter") argv = {"mutter", "--x11", "--replace", "--sm-disable"};
   if (name == "kwin_x11") {
-    // kwin takes its shortcuts from kglobalaccel on the bus, and waits for
-    // it.
+    // kwin reads its shortcuts from kglobalaccel on the bus, started first.
     options.environment.push_back("QT_QPA_PLATFORM=xcb");
     shortcuts_ = testing_support::HelperProcess({"kglobalaccel5"}, options);
     argv = {"kwin_x11", "--replace"};

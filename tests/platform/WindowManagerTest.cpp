@@ -224,11 +224,14 @@ TEST(SdlUnderLoadedMutter, FourteenRunsFromFullScreenAtOnceAllPlaceTheWindow) {
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(failed, 0) << std::strerror(failed);
+    if (failed != 0) {
+      ADD_FAILURE() << "run " << run << " did not start: " << std::strerror(failed);
+      break;
+    }
     runs.push_back(pid);
   }
   std::string skipped;
-  for (int run = 0; run < kRuns; ++run) {
+  for (size_t run = 0; run < runs.size(); ++run) {
     int status = 0;
     ASSERT_EQ(waitpid(runs[run], &status, 0), runs[run]);
     std::ifstream in(logs.path() / std::to_string(run));
