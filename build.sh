@@ -19,8 +19,8 @@ DEB_PACKAGES="dpkg-dev file"
 # DevTools-protocol client for the browser tests.
 WEB_PACKAGES="emscripten chromium python3-websocket"
 
-# Options for apt-get (--no-install-recommends) may come first.
 install_missing() {
+  # Options for apt-get (--no-install-recommends) may come first.
   options=""
   while [ "${1#--}" != "$1" ]; do
     options="$options $1"
