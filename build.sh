@@ -10,7 +10,10 @@ PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zl
 libwayland-dev wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
 libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
-openbox mutter dbus-daemon weston sway grim wtype xdotool"
+openbox mutter dbus-daemon weston sway grim wtype xdotool fluxbox"
+# Installed without what they recommend: kwin recommends the whole Plasma
+# desktop (about 670 packages, 2 GB), where its tests run kwin_x11 alone.
+BARE_TEST_PACKAGES="kwin-x11"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.
@@ -43,6 +46,12 @@ update_package_lists() {
 }
 
 install_missing() {
+  # Options for apt-get (--no-install-recommends) may come first.
+  options=""
+  while [ "${1#--}" != "$1" ]; do
+    options="$options $1"
+    shift
+  done
   missing=""
   for p in "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
@@ -51,7 +60,7 @@ install_missing() {
     echo "Installing:$missing"
     if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
     update_package_lists || return 1
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=$LOCK_WAIT_S $missing
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=$LOCK_WAIT_S $options $missing
   fi
 }
 
@@ -106,6 +115,7 @@ case "${1:-run}" in
     ;;
   test)
     install_missing $PROGRAM_PACKAGES $TEST_PACKAGES
+    install_missing --no-install-recommends $BARE_TEST_PACKAGES
     configure_and_build "$BUILD" -DBUILD_TESTING=ON
     ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
     if [ "${SANITIZE:-1}" = 1 ]; then

@@ -108,8 +108,18 @@ bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<
 // screen.
 void MoveBeforeShown(SDL_Window* window, int x, int y);
 // Asks the window manager to put the corner of the window's frame at (x, y)
-// of the screen.
-void MoveFrame(SDL_Window* window, int x, int y);
+// of the screen, the window's inside `width` x `height`.
+void MoveFrame(SDL_Window* window, int x, int y, int width, int height);
+// The states the window manager has given the window (_NET_WM_STATE), and
+// a request to maximize it in the directions `states` names (none: nothing
+// is asked).
+struct ManagedStates {
+  bool fullscreen = false;
+  bool maximized_vertically = false, maximized_horizontally = false;
+  bool operator==(const ManagedStates&) const = default;
+};
+ManagedStates StatesOf(SDL_Window* window);
+void Maximize(SDL_Window* window, const ManagedStates& states);
 // Where the window's inside is on the screen and its size, as the X server
 // has them now (as SDL last heard, with other video drivers).
 SDL_Rect WindowArea(SDL_Window* window);
@@ -207,7 +217,8 @@ class Window {
  private:
   bool Fail();
   void KeepFrameInside();
-  void MoveTo(int x, int y, const WindowFrame& frame);
+  void MoveTo(const SDL_Rect& inside, const WindowFrame& frame);
+  void LeaveManagedFullscreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's; SDL owns it

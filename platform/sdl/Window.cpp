@@ -139,29 +139,30 @@ void Window::KeepFrameInside() {
     AwaitWindowManager(window_, kFrameWaitMs, [&] { return (frame = ReportedFrame(window_)).has_value(); });
   const bool first = !placed_;
   placed_ = true;
-  if (!frame || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+  const ManagedStates states = StatesOf(window_);
+  if (!frame || (states.maximized_vertically && states.maximized_horizontally)) return;
   const SDL_Rect usable = UsableArea(window_), now = WindowArea(window_);
   const WindowPlacement place = PlaceWindow(usable, *frame, windowed_scale_);
-  const int width = kAreaWidth * place.scale, height = kAreaHeight * place.scale;
-  const bool there = now.x == place.x && now.y == place.y && now.w == width && now.h == height;
+  const SDL_Rect meant{place.x, place.y, kAreaWidth * place.scale, kAreaHeight * place.scale};
+  const bool there = now.x == meant.x && now.y == meant.y && now.w == meant.w && now.h == meant.h;
   if (there || (!first && FrameFits(usable, *frame, now))) return;
   windowed_scale_ = place.scale;
-  if (now.w != width || now.h != height) SDL_SetWindowSize(window_, width, height);
-  MoveTo(place.x, place.y, *frame);
+  if (now.w != meant.w || now.h != meant.h) SDL_SetWindowSize(window_, meant.w, meant.h);
+  MoveTo(meant, *frame);
 }
 
 // A window manager is asked to move the frame to where the inside comes at
-// (x, y); the move is waited for, so that what follows sees the window where
-// it is.
-void Window::MoveTo(int x, int y, const WindowFrame& frame) {
+// the area's corner, the inside of the area's size; the move is waited for,
+// so that what follows sees the window where it is.
+void Window::MoveTo(const SDL_Rect& inside, const WindowFrame& frame) {
   if (!managed_) {
-    SDL_SetWindowPosition(window_, x, y);
+    SDL_SetWindowPosition(window_, inside.x, inside.y);
     return;
   }
-  MoveFrame(window_, x - frame.left, y - frame.top);
+  MoveFrame(window_, inside.x - frame.left, inside.y - frame.top, inside.w, inside.h);
   AwaitWindowManager(window_, kMoveWaitMs, [&] {
     const SDL_Rect now = WindowArea(window_);
-    return now.x == x && now.y == y;
+    return now.x == inside.x && now.y == inside.y;
   });
 }
 
@@ -239,18 +240,12 @@ void Window::Present(const std::vector<RowSpan>& rows, bool whole_window) {
 // on the whole display first, and back where it was after.
 void Window::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (managed_ && full) {
+    LeaveManagedFullscreen();
+    return;
+  }
   if (managed_) {
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full && !placed_) {
-      // Placed once the manager has taken the window out of full screen.
-      SDL_Rect display{};
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
-      AwaitWindowManager(window_, kFrameWaitMs, [&] {
-        const SDL_Rect now = WindowArea(window_);
-        return (now.w != display.w || now.h != display.h) && ReportedFrame(window_);
-      });
-      KeepFrameInside();
-    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   if (full) {
@@ -267,6 +262,31 @@ void Window::ToggleFullscreen() {
     SDL_SetWindowSize(window_, display.w, display.h);
   }
   SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Leaving full screen, SDL asks the manager to take both maximized states
+// away unless it has seen the window maximized both ways itself. The
+// manager may have set them on its own: kwin maximizes a window as wide as
+// the screen horizontally, mutter a window that starts in full screen both
+// ways, and each restores a size of its own choosing when they go. The
+// states the window had are asked for back after SDL's requests. The
+// manager carries the requests out one by one; the window is placed only
+// once it is out of full screen with those states, and not while it is
+// maximized, so that no restore of the manager's comes after the place.
+void Window::LeaveManagedFullscreen() {
+  const ManagedStates had = StatesOf(window_);
+  SDL_SetWindowFullscreen(window_, 0);
+  Maximize(window_, had);
+  if (placed_) return;
+  ManagedStates out = had;
+  out.fullscreen = false;
+  SDL_Rect display{};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+  AwaitWindowManager(window_, kFrameWaitMs, [&] {
+    const SDL_Rect now = WindowArea(window_);
+    return StatesOf(window_) == out && (now.w != display.w || now.h != display.h) && ReportedFrame(window_);
+  });
+  KeepFrameInside();
 }
 
 void Window::WindowToScreen(int window_x, int window_y, int& x, int& y) const {

@@ -1,10 +1,12 @@
 // What the X window manager does with the window, through Xlib on SDL's own
 // connection: whether one runs, asking it for the frame before the window
-// is shown, and waiting for it without spinning.
+// is shown, moves, the states it gives the window, and waiting for it
+// without spinning.
 #include <SDL_syswm.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -55,6 +57,20 @@ std::vector<unsigned long> PropertyItems(::Display* display, ::Window window, At
   return named.size() == 1 ? named[0] : 0;
 }
 
+// A message about the window to the manager, sent to the root as the
+// desktop conventions have it: five 32-bit items.
+void SendToManager(const XWindowLink& link, Atom message, const std::array<long, 5>& items) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = link.window;
+  event.xclient.message_type = message;
+  event.xclient.format = 32;
+  std::copy(items.begin(), items.end(), event.xclient.data.l);
+  XSendEvent(link.display, DefaultRootWindow(link.display), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  XFlush(link.display);
+}
+
 }  // namespace
 
 unsigned long XWindowOf(SDL_Window* window) {
@@ -70,7 +86,11 @@ bool HasWindowManager(SDL_Window* window) {
   if (!link) return false;
   const Atom check = XInternAtom(link->display, "_NET_SUPPORTING_WM_CHECK", False);
   const ::Window named = WindowProperty(link->display, DefaultRootWindow(link->display), check);
-  // The named window may be gone: the request's error must not end the program.
+  // The named window may be gone: the request's error must not end the
+  // program. The errors of requests made before are the program's own
+  // handler's (one may tell that the window has gone): they are taken in
+  // before the handler that passes over everything is put in.
+  XSync(link->display, False);
   auto* const previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   const bool running = named != 0 && WindowProperty(link->display, named, check) == named;
   XSync(link->display, False);
@@ -89,14 +109,7 @@ bool RequestFrame(SDL_Window* window) {
       PropertyItems(link->display, DefaultRootWindow(link->display),
                     XInternAtom(link->display, "_NET_SUPPORTED", False), XA_ATOM);
   if (std::find(supported.begin(), supported.end(), request) == supported.end()) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = link->window;
-  event.xclient.message_type = request;
-  event.xclient.format = 32;
-  XSendEvent(link->display, DefaultRootWindow(link->display), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &event);
-  XFlush(link->display);
+  SendToManager(*link, request, {});
   return true;
 }
 
@@ -105,22 +118,47 @@ bool RequestFrame(SDL_Window* window) {
 // to where the window's inside already is. With north-west gravity named,
 // the point is the frame's corner, as the desktop conventions define it;
 // static gravity would say the inside at once, but openbox then takes the
-// window back to another place after full screen.
-void MoveFrame(SDL_Window* window, int x, int y) {
+// window back to another place after full screen. The size goes with the
+// place: a manager (fluxbox) takes a move without one as a resize by its
+// title bar.
+void MoveFrame(SDL_Window* window, int x, int y, int width, int height) {
   const auto link = LinkOf(window);
   if (!link) return;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = link->window;
-  event.xclient.message_type = XInternAtom(link->display, "_NET_MOVERESIZE_WINDOW", False);
-  event.xclient.format = 32;
-  constexpr long kXGiven = 1 << 8, kYGiven = 1 << 9, kFromApplication = 1 << 12;
-  event.xclient.data.l[0] = NorthWestGravity | kXGiven | kYGiven | kFromApplication;
-  event.xclient.data.l[1] = x;
-  event.xclient.data.l[2] = y;
-  XSendEvent(link->display, DefaultRootWindow(link->display), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &event);
-  XFlush(link->display);
+  constexpr long kXGiven = 1 << 8, kYGiven = 1 << 9, kWidthGiven = 1 << 10, kHeightGiven = 1 << 11,
+                 kFromApplication = 1 << 12;
+  SendToManager(*link, XInternAtom(link->display, "_NET_MOVERESIZE_WINDOW", False),
+                {NorthWestGravity | kXGiven | kYGiven | kWidthGiven | kHeightGiven | kFromApplication, x, y,
+                 width, height});
+}
+
+ManagedStates StatesOf(SDL_Window* window) {
+  ManagedStates states;
+  const auto link = LinkOf(window);
+  if (!link) return states;
+  ::Display* const display = link->display;
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom vertically = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontally = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  for (const unsigned long atom :
+       PropertyItems(display, link->window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM)) {
+    states.fullscreen |= atom == fullscreen;
+    states.maximized_vertically |= atom == vertically;
+    states.maximized_horizontally |= atom == horizontally;
+  }
+  return states;
+}
+
+void Maximize(SDL_Window* window, const ManagedStates& states) {
+  const auto link = LinkOf(window);
+  if (!link || !(states.maximized_vertically || states.maximized_horizontally)) return;
+  constexpr long kAdd = 1, kFromApplication = 1;
+  std::array<long, 5> items{kAdd, 0, 0, kFromApplication, 0};
+  long* next = &items[1];
+  if (states.maximized_vertically)
+    *next++ = static_cast<long>(XInternAtom(link->display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  if (states.maximized_horizontally)
+    *next = static_cast<long>(XInternAtom(link->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  SendToManager(*link, XInternAtom(link->display, "_NET_WM_STATE", False), items);
 }
 
 // SDL would ask for the place less the frame it knows; the managers tried

@@ -20,7 +20,7 @@ namespace {
 
 // The refusals already reported, by error and request code: one that
 // repeats (every frame, say) is reported once.
-std::bitset<256 * 256> reported;
+std::bitset<std::size_t{256} * 256> reported;
 
 unsigned long watched_window = 0;
 bool window_lost = false;

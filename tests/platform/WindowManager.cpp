@@ -1,5 +1,6 @@
 #include "tests/platform/WindowManager.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,10 +57,18 @@ WindowManager::WindowManager(const std::string& name) {
   const std::filesystem::path log = dir_.path() / "manager.log";
   testing_support::HelperProcess::Options options;
   options.log_file = log.string();
-  std::vector<std::string> argv{name, "--sm-disable"};
-  if (name == "mutter") {
-    // Mutter will not manage a display without a session bus; its settings
-    // stay in memory, away from the user's.
+  std::vector<std::string> argv{name};
+  if (name == "openbox") argv.push_back("--sm-disable");
+  // fluxbox writes its settings into the home folder on its first start.
+  // Its SIGTERM handler calls Xlib while the event loop that it interrupted
+  // holds Xlib's lock, and waits for it for ever: only SIGKILL ends it.
+  if (name == "fluxbox") {
+    options.environment = {"HOME=" + dir_.path().string()};
+    killed_to_stop_ = true;
+  }
+  if (name == "mutter" || name == "kwin_x11") {
+    // These will not manage a display without a session bus; their settings
+    // stay in the test's folder and in memory, away from the user's.
     const std::filesystem::path socket = dir_.path() / "bus";
     bus_ = testing_support::HelperProcess(
         {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket.string()},
@@ -71,14 +80,26 @@ WindowManager::WindowManager(const std::string& name) {
       return;
     }
     options.environment = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string(),
-                           "XDG_RUNTIME_DIR=" + dir_.path().string(), "GSETTINGS_BACKEND=memory"};
-    argv = {"mutter", "--x11", "--replace", "--sm-disable"};
+                           "XDG_RUNTIME_DIR=" + dir_.path().string(),
+                           "XDG_CONFIG_HOME=" + (dir_.path() / "config").string(),
+                           "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "GSETTINGS_BACKEND=memory"};
+  }
+  if (name == "mutter") argv = {"mutter", "--x11", "--replace", "--sm-disable"};
+  if (name == "kwin_x11") {
+    // kwin reads its shortcuts from kglobalaccel on the bus, started first.
+    options.environment.push_back("QT_QPA_PLATFORM=xcb");
+    shortcuts_ = testing_support::HelperProcess({"kglobalaccel5"}, options);
+    argv = {"kwin_x11", "--replace"};
   }
   manager_ = testing_support::HelperProcess(argv, options);
   if (!Await(
           std::chrono::seconds(20), [&] { return HasWindowManager(display); },
           [&] { return !manager_.Running(); }))
     failure_ = name + " did not take the display: " + Log(log);
+}
+
+WindowManager::~WindowManager() {
+  if (killed_to_stop_ && manager_.pid() > 0) kill(manager_.pid(), SIGKILL);
 }
 
 }  // namespace platform_tests

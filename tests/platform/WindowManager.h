@@ -1,6 +1,6 @@
 // A window manager of the test's own on the X display DISPLAY names (an
-// Xvfb of the test's): openbox, or mutter with a D-Bus session bus of its
-// own. Both run as the test's user, root included, with the options below.
+// Xvfb of the test's): openbox, fluxbox, or mutter or kwin_x11 with a D-Bus
+// session bus of their own. All run as the test's user, root included.
 #pragma once
 
 #include <string>
@@ -12,9 +12,12 @@ namespace platform_tests {
 
 class WindowManager {
  public:
-  // "openbox" or "mutter"; returns once the manager has taken the display
+  // "openbox", "fluxbox", "mutter" or "kwin_x11"; returns once the manager has taken the display
   // (it names its check window on the root), or has failed to.
   explicit WindowManager(const std::string& name);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
 
   // Whether the manager's program is installed at all.
   bool Installed() const { return installed_; }
@@ -23,8 +26,9 @@ class WindowManager {
 
  private:
   testing_support::TempDir dir_;
-  testing_support::HelperProcess bus_, manager_;
+  testing_support::HelperProcess bus_, shortcuts_, manager_;
   bool installed_ = false;
+  bool killed_to_stop_ = false;
   std::string failure_;
 };
 

@@ -1,11 +1,17 @@
-// The SDL window under real window managers (openbox, mutter) on an Xvfb of
-// the test's own: placed with the frame the manager reports, wholly in the
-// work area at the largest whole scale at which window and frame fit, the
-// screen pixel-exact in it (also when it started in full screen); full
-// screen and back leave it where it was.
+// The SDL window under real window managers (openbox, mutter, kwin,
+// fluxbox) on an Xvfb of the test's own: placed with the frame the manager
+// reports, wholly in the work area at the largest whole scale at which
+// window and frame fit, the screen pixel-exact in it (also when it started
+// in full screen); full screen and back leave it where it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -129,8 +135,10 @@ TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScr
     frame = platform_tests::CardinalProperty(display, window->id, "_NET_FRAME_EXTENTS");
     return frame.size() == 4 && frame[0] + frame[1] + frame[2] + frame[3] > 0;
   })) << "no frame reported";
-  const std::vector<uint32_t> work =
+  // The work area; the whole screen where the manager names none (kwin).
+  std::vector<uint32_t> work =
       platform_tests::CardinalProperty(display, platform_tests::RootWindowOf(display), "_NET_WORKAREA");
+  if (work.empty()) work = {0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
   ASSERT_GE(work.size(), 4u);
   const int left = static_cast<int>(frame[0]), right = static_cast<int>(frame[1]);
   const int top = static_cast<int>(frame[2]), bottom = static_cast<int>(frame[3]);
@@ -149,6 +157,18 @@ TEST_P(SdlUnderWindowManager, WhollyVisibleWithItsFrameAndWhereItWasAfterFullScr
   EXPECT_GE(window->y - top, work_y) << Describe(window);
   EXPECT_LE(window->x + window->width + right, work_x + work_w) << Describe(window);
   EXPECT_LE(window->y + window->height + bottom, work_y + work_h) << Describe(window);
+  // Its inside is the screen's area at that scale, where the manager has
+  // not maximized it.
+  const std::vector<std::string> states = platform_tests::AtomProperty(display, window->id, "_NET_WM_STATE");
+  const auto maximized = [&](const char* state) {
+    return std::find(states.begin(), states.end(), state) != states.end();
+  };
+  if (!maximized("_NET_WM_STATE_MAXIMIZED_HORZ")) {
+    EXPECT_EQ(window->width, 640 * scale) << Describe(window);
+  }
+  if (!maximized("_NET_WM_STATE_MAXIMIZED_VERT")) {
+    EXPECT_EQ(window->height, 480 * scale) << Describe(window);
+  }
   const ShownWindow placed = *window;
 
   for (int trip = 1; trip <= 3; ++trip) {
@@ -173,7 +193,53 @@ INSTANTIATE_TEST_SUITE_P(
                     ManagedCase{"OpenboxSxgaFromFullScreen", "openbox", "1280x1024x24", true},
                     ManagedCase{"MutterSxga", "mutter", "1280x1024x24"},
                     ManagedCase{"MutterQsxga", "mutter", "2560x2048x24"},
-                    ManagedCase{"MutterSxgaFromFullScreen", "mutter", "1280x1024x24", true}),
+                    ManagedCase{"MutterSxgaFromFullScreen", "mutter", "1280x1024x24", true},
+                    ManagedCase{"KwinSxga", "kwin_x11", "1280x1024x24"},
+                    ManagedCase{"KwinQsxga", "kwin_x11", "2560x2048x24"},
+                    ManagedCase{"KwinSxgaFromFullScreen", "kwin_x11", "1280x1024x24", true},
+                    ManagedCase{"FluxboxXga", "fluxbox", "1024x768x24"},
+                    ManagedCase{"FluxboxQsxga", "fluxbox", "2560x2048x24"}),
     [](const testing::TestParamInfo<ManagedCase>& param_info) { return param_info.param.name; });
+
+// Mutter takes a window out of the full screen it started in by steps: out
+// of full screen first, then out of the maximized state it had added, back
+// to a size of its own choosing. Under load a client sees the steps one by
+// one. Fourteen runs of that case at once, each on a display and a mutter
+// of its own, place the window every time.
+TEST(SdlUnderLoadedMutter, FourteenRunsFromFullScreenAtOnceAllPlaceTheWindow) {
+  constexpr int kRuns = 14;
+  const std::string filter =
+      "--gtest_filter=Managers/SdlUnderWindowManager.WhollyVisibleWithItsFrameAndWhereItWasAfterFullScreen/"
+      "MutterSxgaFromFullScreen";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  testing_support::TempDir logs;
+  std::vector<pid_t> runs;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string log = (logs.path() / std::to_string(run)).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      ADD_FAILURE() << "run " << run << " did not start: " << std::strerror(failed);
+      break;
+    }
+    runs.push_back(pid);
+  }
+  std::string skipped;
+  for (size_t run = 0; run < runs.size(); ++run) {
+    int status = 0;
+    ASSERT_EQ(waitpid(runs[run], &status, 0), runs[run]);
+    std::ifstream in(logs.path() / std::to_string(run));
+    const std::string output{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ":\n" << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos) skipped = output;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
 
 }  // namespace

@@ -189,6 +189,24 @@ unsigned long WindowProperty(const std::string& display, unsigned long window, c
   return items == 1 ? *reinterpret_cast<const unsigned long*>(bytes.data()) : 0;
 }
 
+std::vector<std::string> AtomProperty(const std::string& display, unsigned long window, const char* name) {
+  unsigned long items = 0;
+  const std::vector<unsigned char> bytes = Property(display, window, name, "ATOM", 32, items);
+  std::vector<std::string> names;
+  ::Display* x_display = items ? XOpenDisplay(display.c_str()) : nullptr;
+  if (!x_display) return names;
+  const auto* atoms = reinterpret_cast<const unsigned long*>(bytes.data());
+  for (unsigned long i = 0; i < items; ++i) {
+    char* atom_name = XGetAtomName(x_display, atoms[i]);
+    if (atom_name) {
+      names.emplace_back(atom_name);
+      XFree(atom_name);
+    }
+  }
+  XCloseDisplay(x_display);
+  return names;
+}
+
 std::vector<uint32_t> CardinalProperty(const std::string& display, unsigned long window, const char* name) {
   unsigned long items = 0;
   const std::vector<unsigned char> bytes = Property(display, window, name, "CARDINAL", 32, items);

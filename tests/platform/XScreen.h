@@ -50,6 +50,8 @@ void WarpPointer(const std::string& display, int x, int y);
 // A window's UTF-8 text property, and a property of 32-bit cardinals.
 std::string Utf8Property(const std::string& display, unsigned long window, const char* name);
 std::vector<uint32_t> CardinalProperty(const std::string& display, unsigned long window, const char* name);
+// The names of the atoms a property lists (_NET_WM_STATE).
+std::vector<std::string> AtomProperty(const std::string& display, unsigned long window, const char* name);
 // A property that names a window; 0 when there is none.
 unsigned long WindowProperty(const std::string& display, unsigned long window, const char* name);
 
