@@ -70,16 +70,16 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
   } cases[] = {
       {"stopped",
        {},
-       "dmpsetup: the CUPS queue stopped is stopped (paused; \"switched off by the test\"); "
+       "dmpsetup: the CUPS queue stopped is stopped (paused, 'switched off by the test'); "
        "nothing was sent (error 24, device timeout; cupsenable stopped starts it)\n"},
       {"rejecting",
        {},
-       "dmpsetup: the CUPS queue rejecting rejects jobs (\"full up\"); nothing was sent (error 24, device "
+       "dmpsetup: the CUPS queue rejecting rejects jobs ('full up'); nothing was sent (error 24, device "
        "timeout; cupsaccept rejecting lets it take jobs)\n"},
       {"nopaper",
        {"--printer-timeout", "3"},
-       "dmpsetup: the CUPS queue nopaper had not printed job 1 (the job is processing; "
-       "media-empty; \"Out of paper\") within 3 s; job 1 was cancelled (error 24, device timeout; "
+       "dmpsetup: the CUPS queue nopaper had not printed job 1 (the job is processing, "
+       "job-printing, media-empty, 'Out of paper') within 3 s; job 1 was cancelled (error 24, device timeout; "
        "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
       {"absent",
        {},

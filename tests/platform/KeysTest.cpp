@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Keys.h"
+#include "platform/Utf8.h"
 #include "platform/sdl/Sdl.h"
 
 namespace {
