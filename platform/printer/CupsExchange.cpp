@@ -136,8 +136,8 @@ http_status_t Exchange::Post(http_t* http, const std::string& authorization) {
   ippSetState(request_, IPP_STATE_IDLE);
   for (ipp_state_t state; (state = ippWrite(http, request_)) != IPP_STATE_DATA;)
     if (state == IPP_STATE_ERROR) return HTTP_STATUS_ERROR;
-  if (!document_.empty() && httpWrite2(http, reinterpret_cast<const char*>(document_.data()), document_.size()) !=
-                                static_cast<ssize_t>(document_.size()))
+  if (!document_.empty() && httpWrite2(http, reinterpret_cast<const char*>(document_.data()),
+                                       document_.size()) != static_cast<ssize_t>(document_.size()))
     return HTTP_STATUS_ERROR;
   http_status_t status;
   // "100 Continue" lines come before the answer's own status.
@@ -156,8 +156,7 @@ void Exchange::Read(http_t* http) {
   }
   answer.kind = CupsAnswer::Kind::kAnswered;
   answer.status = ippGetStatusCode(answer.response.get());
-  ipp_attribute_t* message =
-      ippFindAttribute(answer.response.get(), "status-message", IPP_TAG_TEXT);
+  ipp_attribute_t* message = ippFindAttribute(answer.response.get(), "status-message", IPP_TAG_TEXT);
   const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
   answer.said = text && *text ? text : ippErrorString(answer.status);
 }

@@ -135,11 +135,13 @@ class QueueJob {
   ipp_t* JobRequest(ipp_op_t operation) const;
   Said QueueSaid(ipp_t* response) const;
   // The endings.
-  Attempt GaveUp(std::string_view doing, bool answered);
+  // `subject`: what the server had not answered about, or (`answered`)
+  // what the printer had not done (a held job is no printer's fault).
+  Attempt GaveUp(std::string_view subject, bool answered, bool printer = true);
   Attempt Gone(const CupsAnswer& answer, std::string_view when);
   Attempt Missing();
   Attempt Refused(const CupsAnswer& answer, std::string_view doing);
-  Attempt Unanswered(const CupsAnswer& answer, std::string_view doing);
+  Attempt Unanswered(const CupsAnswer& answer, std::string_view doing, std::string_view subject);
   Attempt Follow();
 
   CupsServerAddress server_;
@@ -151,14 +153,16 @@ class QueueJob {
   bool done_ = false;  // the job needs no cancel
 };
 
-ipp_t* QueueJob::NewRequest(ipp_op_t operation, const char* path_format, const std::string& path_value) const {
+ipp_t* QueueJob::NewRequest(ipp_op_t operation, const char* path_format,
+                            const std::string& path_value) const {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server_.port, path_format,
-                   path_value.c_str());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server_.port,
+                   path_format, path_value.c_str());
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI,
                std::string_view(path_format).starts_with("/jobs") ? "job-uri" : "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, server_.user.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               server_.user.c_str());
   return request;
 }
 
@@ -196,11 +200,13 @@ CupsAnswer QueueJob::Ask(ipp_t* request, bool repeatable, std::span<const uint8_
   };
   for (int tries = 1, resent = 0;; ++tries) {
     const int left = deadline_.LeftMs();
-    CupsAnswer answer = ExchangeWithCups(server_, request, "/", document,
-                                         left < 0 ? kReconnectWithinMs : std::min(left, kReconnectWithinMs), wait);
+    CupsAnswer answer =
+        ExchangeWithCups(server_, request, "/", document,
+                         left < 0 ? kReconnectWithinMs : std::min(left, kReconnectWithinMs), wait);
     if (answer.kind == Kind::kLost && answer.sent && repeatable && resent++ == 0) continue;
-    const bool busy = answer.kind == Kind::kAnswered && (answer.status == IPP_STATUS_ERROR_BUSY ||
-                                                         answer.status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    const bool busy =
+        answer.kind == Kind::kAnswered &&
+        (answer.status == IPP_STATUS_ERROR_BUSY || answer.status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     if (!busy || tries == kBusyTries) return answer;
     waited_ = deadline_.Wait({}, kBusyAgainMs);
     if (waited_ == Outcome::kTimedOut || waited_ == Outcome::kAbandoned) {
@@ -216,44 +222,48 @@ std::string QueueJob::CancelJob() {
   const std::string job = "job " + std::to_string(job_);
   const IppMessage request(JobRequest(IPP_OP_CANCEL_JOB));
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWithinMs);
-  const CupsAnswer answer = ExchangeWithCups(server_, request.get(), "/jobs/", {}, kCancelWithinMs, [until](int done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd ready{done, POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(left.count()));
-    return true;
-  });
+  const CupsAnswer answer =
+      ExchangeWithCups(server_, request.get(), "/jobs/", {}, kCancelWithinMs, [until](int done) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd ready{done, POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left.count()));
+        return true;
+      });
   if (answer.kind == Kind::kAnswered && !Refusal(answer.status)) return "; " + job + " was cancelled";
   if (answer.kind == Kind::kAnswered && answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE)
     return "; " + job + " had already ended (" + Quoted(answer.said) + ")";
   const std::string why = answer.kind == Kind::kAnswered ? Quoted(answer.said)
-                          : answer.kind == Kind::kLost  ? "the server at " + CupsServerName(server_) + ": " + answer.why
-                                                        : "no answer within " + Seconds(kCancelWithinMs);
+                          : answer.kind == Kind::kLost
+                              ? "the server at " + CupsServerName(server_) + ": " + answer.why
+                              : "no answer within " + Seconds(kCancelWithinMs);
   return "; " + job + " could not be cancelled (" + why + "): cancel " + std::to_string(job_) + " removes it";
 }
 
-Attempt QueueJob::GaveUp(std::string_view doing, bool answered) {
+Attempt QueueJob::GaveUp(std::string_view subject, bool answered, bool printer) {
   const std::string cancelled = CancelJob();
   if (waited_ == Outcome::kAbandoned) return Abandoned(target_, cancelled);
   const std::string within = " within " + Seconds(deadline_.TimeoutMs());
-  if (answered) return TimedOut(target_ + " " + std::string(doing) + within + cancelled, true);
+  if (answered) return TimedOut(std::string(subject) + within + cancelled, printer);
   return Failed(Failure::kDeviceTimeout,
-                "the CUPS server at " + CupsServerName(server_) + " had not answered about " + std::string(doing) +
-                    " on " + target_ + within + cancelled,
+                "the CUPS server at " + CupsServerName(server_) + " had not answered about " +
+                    std::string(subject) + within + cancelled,
                 std::string(kServerHint) + "; --printer-timeout SECONDS waits longer, 0 without end");
 }
 
 Attempt QueueJob::Gone(const CupsAnswer& answer, std::string_view when) {
   const std::string server = "the CUPS server at " + CupsServerName(server_);
   if (job_ <= 0 && !answer.sent)
-    return Failed(Failure::kDeviceUnavailable, "cannot send to " + target_ + ": no CUPS server answers at " +
-                                                   CupsServerName(server_),
+    return Failed(Failure::kDeviceUnavailable,
+                  "cannot send to " + target_ + ": no CUPS server answers at " + CupsServerName(server_),
                   kServerHint);
   const std::string what = server + " went away (" + answer.why + ") " + std::string(when) + " on " + target_;
   if (job_ <= 0) return Failed(Failure::kDeviceUnavailable, what + "; a job may still print", kServerHint);
   done_ = true;  // no server to cancel it with
   const std::string id = std::to_string(job_);
-  return Failed(Failure::kDeviceUnavailable, what + "; job " + id + " may still print when the server is back",
+  return Failed(Failure::kDeviceUnavailable,
+                what + "; job " + id + " may still print when the server is back",
                 "lpstat -o shows it, cancel " + id + " removes it");
 }
 
@@ -269,7 +279,8 @@ Attempt QueueJob::Missing() {
   for (std::string& name : names) name = Quoted(name);
   std::string what =
       "cannot send to " + target_ + ": the CUPS server at " + CupsServerName(server_) + " has no such queue";
-  if (answer.kind == Kind::kAnswered) what += names.empty() ? "; it has no queues" : "; its queues are " + Joined(names);
+  if (answer.kind == Kind::kAnswered)
+    what += names.empty() ? "; it has no queues" : "; its queues are " + Joined(names);
   return Failed(Failure::kDeviceUnavailable, what, "lpstat -v lists them with their devices");
 }
 
@@ -293,8 +304,8 @@ Attempt QueueJob::Refused(const CupsAnswer& answer, std::string_view doing) {
 
 // An answer that is not the one wanted: the wait ended, the server went,
 // or it refused.
-Attempt QueueJob::Unanswered(const CupsAnswer& answer, std::string_view doing) {
-  if (answer.kind == Kind::kEnded) return GaveUp(doing, false);
+Attempt QueueJob::Unanswered(const CupsAnswer& answer, std::string_view doing, std::string_view subject) {
+  if (answer.kind == Kind::kEnded) return GaveUp(subject, false);
   if (answer.kind == Kind::kLost) return Gone(answer, "while it took " + std::string(doing));
   return Refused(answer, doing);
 }
@@ -303,14 +314,15 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   if (!IsQueueName(name_)) return Missing();
   const CupsAnswer queue_answer = Ask(QueueRequest(), true);
   if (queue_answer.kind != Kind::kAnswered || Refusal(queue_answer.status))
-    return Unanswered(queue_answer, "the queue");
+    return Unanswered(queue_answer, "the queue", target_);
   const Said queue = QueueSaid(queue_answer.response.get());
   std::string hints;
   if (queue.state == IPP_PSTATE_STOPPED) hints = "cupsenable " + Quoted(name_) + " starts it";
-  if (!queue.accepting) hints += (hints.empty() ? "" : "; ") + ("cupsaccept " + Quoted(name_) + " lets it take jobs");
   if (!queue.accepting)
-    return Failed(Failure::kDeviceTimeout, target_ + " rejects jobs" + Why(Parts(queue)) + "; nothing was sent",
-                  hints);
+    hints += (hints.empty() ? "" : "; ") + ("cupsaccept " + Quoted(name_) + " lets it take jobs");
+  if (!queue.accepting)
+    return Failed(Failure::kDeviceTimeout,
+                  target_ + " rejects jobs" + Why(Parts(queue)) + "; nothing was sent", hints);
   if (queue.state == IPP_PSTATE_STOPPED)
     return Failed(Failure::kDeviceTimeout, target_ + " is stopped" + Why(Parts(queue)) + "; nothing was sent",
                   hints);
@@ -318,7 +330,8 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   ipp_t* create = NewRequest(IPP_OP_CREATE_JOB, "/printers/%s", name_);
   ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "dmpsetup");
   const CupsAnswer created = Ask(create, false);
-  if (created.kind != Kind::kAnswered || Refusal(created.status)) return Unanswered(created, "the job");
+  if (created.kind != Kind::kAnswered || Refusal(created.status))
+    return Unanswered(created, "the job", "a new job on " + target_);
   if (ipp_attribute_t* id = ippFindAttribute(created.response.get(), "job-id", IPP_TAG_INTEGER))
     job_ = ippGetInteger(id, 0);
   if (job_ <= 0)
@@ -329,7 +342,8 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   ippAddBoolean(document, IPP_TAG_OPERATION, "last-document", 1);
   const CupsAnswer sent = Ask(document, false, bytes);
   if (sent.kind != Kind::kAnswered || Refusal(sent.status))
-    return Unanswered(sent, "the document of job " + std::to_string(job_));
+    return Unanswered(sent, "the document of job " + std::to_string(job_),
+                      "the document of job " + std::to_string(job_) + " on " + target_);
   return Follow();
 }
 
@@ -342,11 +356,12 @@ Attempt QueueJob::Follow() {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kJobWanted),
                   nullptr, kJobWanted);
     const CupsAnswer job_answer = Ask(request, true);
-    if (job_answer.kind == Kind::kEnded) return GaveUp(job, false);
+    if (job_answer.kind == Kind::kEnded) return GaveUp(job + " on " + target_, false);
     if (job_answer.kind == Kind::kLost) return Gone(job_answer, "before " + job + " was done");
     // A job the server no longer knows has left the queue done: a server
     // that keeps no job history forgets a job once it is completed.
-    if (job_answer.status == IPP_STATUS_ERROR_NOT_FOUND || job_answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+    if (job_answer.status == IPP_STATUS_ERROR_NOT_FOUND ||
+        job_answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
       done_ = true;
       return {};
     }
@@ -366,14 +381,13 @@ Attempt QueueJob::Follow() {
     }
     if (job_said.state == IPP_JSTATE_CANCELED || job_said.state == IPP_JSTATE_ABORTED) {
       done_ = true;
-      return Failed(Failure::kDeviceFault, "CUPS " +
-                                               std::string(job_said.state == IPP_JSTATE_CANCELED ? "cancelled "
-                                                                                                : "aborted ") +
-                                               job + " on " + target_ + Why(Parts(job_said)));
+      return Failed(Failure::kDeviceFault,
+                    "CUPS " + std::string(job_said.state == IPP_JSTATE_CANCELED ? "cancelled " : "aborted ") +
+                        job + " on " + target_ + Why(Parts(job_said)));
     }
 
     const CupsAnswer queue_answer = Ask(QueueRequest(), true);
-    if (queue_answer.kind == Kind::kEnded) return GaveUp("the queue", false);
+    if (queue_answer.kind == Kind::kEnded) return GaveUp(target_, false);
     if (queue_answer.kind == Kind::kLost) return Gone(queue_answer, "before " + job + " was done");
     const Said queue = QueueSaid(queue_answer.response.get());
     deadline_.Report(Joined(queue.reasons.empty() ? Parts(queue) : queue.reasons));
@@ -385,11 +399,13 @@ Attempt QueueJob::Follow() {
       why.push_back(job_said.message);
     if (queue.state == IPP_PSTATE_STOPPED) {
       const std::string cancelled = CancelJob();
-      return Failed(Failure::kDeviceTimeout, target_ + " stopped before it printed " + job + Why(Parts(queue)) + cancelled,
+      return Failed(Failure::kDeviceTimeout,
+                    target_ + " stopped before it printed " + job + Why(Parts(queue)) + cancelled,
                     "cupsenable " + Quoted(name_) + " starts it");
     }
     waited_ = deadline_.Wait({}, pause);
-    if (waited_ == Outcome::kTimedOut || waited_ == Outcome::kAbandoned) return GaveUp(doing + Why(why), true);
+    if (waited_ == Outcome::kTimedOut || waited_ == Outcome::kAbandoned)
+      return GaveUp(target_ + " " + doing + Why(why), true, job_said.state != IPP_JSTATE_HELD);
   }
 }
 

@@ -47,8 +47,8 @@ void Finish(PrinterCandidate& queue) {
   if (queue.remote_host.empty()) return;
   char scheme[32], user[256], host[256], resource[1024];
   int port = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, queue.device_uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
-                      sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK &&
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, queue.device_uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+                      host, sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK &&
       *host)
     queue.remote_host = host;
 }
@@ -60,16 +60,17 @@ CupsQueues ListCupsQueues() {
   const CupsServerAddress server = CupsServerAddress::FromEnvironment();
   const auto deadline = Clock::now() + kListingWithin;
   const IppMessage request(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
-  static const char* const kAttributes[] = {"printer-name",         "printer-make-and-model", "device-uri",
-                                            "printer-is-accepting-jobs", "printer-state", "printer-state-message",
-                                            "printer-type",         "media-supported"};
+  static const char* const kAttributes[] = {
+      "printer-name",  "printer-make-and-model", "device-uri",   "printer-is-accepting-jobs",
+      "printer-state", "printer-state-message",  "printer-type", "media-supported"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                server.user.c_str());
   const CupsAnswer answer = ExchangeWithCups(
       server, request.get(), "/", {}, static_cast<int>(kListingWithin.count()), [deadline](int done) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd ready{done, POLLIN, 0};
         poll(&ready, 1, static_cast<int>(left));
@@ -98,7 +99,8 @@ CupsQueues ListCupsQueues() {
     queue = fresh();
   };
   ipp_t* response = answer.response.get();
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute; attribute = ippNextAttribute(response)) {
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+       attribute = ippNextAttribute(response)) {
     const char* name = ippGetName(attribute);
     if (!name || ippGetGroupTag(attribute) != IPP_TAG_PRINTER) {
       add_queue();
@@ -115,10 +117,11 @@ CupsQueues ListCupsQueues() {
   if (answer.kind == CupsAnswer::Kind::kLost)
     listing.problem = at + " went away (" + answer.why + ") while it listed its queues, after " + count;
   else if (listing.queues.empty())
-    listing.problem = at + " did not list its queues within " + std::to_string(kListingWithin.count()) + " ms";
+    listing.problem =
+        at + " did not list its queues within " + std::to_string(kListingWithin.count()) + " ms";
   else
-    listing.problem = at + " had listed " + count + " queues within " + std::to_string(kListingWithin.count()) +
-                      " ms; the rest are not listed";
+    listing.problem = at + " had listed " + count + " queues within " +
+                      std::to_string(kListingWithin.count()) + " ms; the rest are not listed";
   return listing;
 }
 

@@ -99,15 +99,15 @@ CupsServer::CupsServer() {
                 directory_ + "/log/access_log\nErrorLog " + directory_ + "/log/error_log\nPageLog " +
                 directory_ + "/log/page_log\nFileDevice Yes\nSystemGroup " + system_group + "\n",
             0644);
-  WriteFile(
-      conf,
-      "Listen " + socket_ +
-          "\nLogLevel info\nBrowsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
-          "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-          "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
-          "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
-          "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
-      0644);
+  WriteFile(conf,
+            "Listen " + socket_ +
+                "\nLogLevel info\nAccessLogLevel all\nBrowsing No\nBrowseLocalProtocols "
+                "none\nDefaultAuthType None\nWebInterface No\n"
+                "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
+                "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
+                "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
+            0644);
   AddBackend("capture", kCaptureBackend);
 
   HelperProcess::Options options;
@@ -199,6 +199,15 @@ std::vector<int> CupsServer::UnfinishedJobs(const std::string& name) const {
   cupsFreeJobs(count, jobs);
   httpClose(http);
   return ids;
+}
+
+int CupsServer::CountRequests(const std::string& operation) const {
+  std::istringstream log(ReadWhole(directory_ + "/log/access_log"));
+  int count = 0;
+  // Each line ends with the operation and its status.
+  for (std::string line; std::getline(log, line);)
+    if (line.find(" " + operation + " ") != std::string::npos) ++count;
+  return count;
 }
 
 std::string CupsServer::Log() const {
