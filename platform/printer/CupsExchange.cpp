@@ -22,10 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often libcups, while it waits for the server, asks whether the
-// request has been given up (the shut-down connection usually ends it
-// sooner).
-constexpr double kLookEverySeconds = 0.1;
+// libcups's own limit on a silent server, which also fails the read of an
+// answer that pauses (it does not call back there): far past any wait, as
+// the waiting thread ends the request by shutting the connection down.
+constexpr double kSilenceMostSeconds = 24 * 3600;
 // A refused connection is tried again this often.
 constexpr auto kConnectAgain = std::chrono::milliseconds(100);
 
@@ -126,7 +126,7 @@ void Exchange::Close(http_t* http) {
 }
 
 http_status_t Exchange::Post(http_t* http, const std::string& authorization) {
-  httpSetTimeout(http, kLookEverySeconds, KeepWaiting, this);
+  httpSetTimeout(http, kSilenceMostSeconds, KeepWaiting, this);
   httpClearFields(http);
   httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
   if (!authorization.empty()) httpSetField(http, HTTP_FIELD_AUTHORIZATION, authorization.c_str());

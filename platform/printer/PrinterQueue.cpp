@@ -138,7 +138,9 @@ class QueueJob {
   // `subject`: what the server had not answered about, or (`answered`)
   // what the printer had not done (a held job is no printer's fault).
   Attempt GaveUp(std::string_view subject, bool answered, bool printer = true);
-  Attempt Gone(const CupsAnswer& answer, std::string_view when);
+  // The server went away; `creating`: while it took a new job, which may
+  // then exist.
+  Attempt Gone(const CupsAnswer& answer, std::string_view when, bool creating = false);
   Attempt Missing();
   Attempt Refused(const CupsAnswer& answer, std::string_view doing);
   Attempt Unanswered(const CupsAnswer& answer, std::string_view doing, std::string_view subject);
@@ -252,14 +254,16 @@ Attempt QueueJob::GaveUp(std::string_view subject, bool answered, bool printer) 
                 std::string(kServerHint) + "; --printer-timeout SECONDS waits longer, 0 without end");
 }
 
-Attempt QueueJob::Gone(const CupsAnswer& answer, std::string_view when) {
+Attempt QueueJob::Gone(const CupsAnswer& answer, std::string_view when, bool creating) {
   const std::string server = "the CUPS server at " + CupsServerName(server_);
   if (job_ <= 0 && !answer.sent)
     return Failed(Failure::kDeviceUnavailable,
                   "cannot send to " + target_ + ": no CUPS server answers at " + CupsServerName(server_),
                   kServerHint);
   const std::string what = server + " went away (" + answer.why + ") " + std::string(when) + " on " + target_;
-  if (job_ <= 0) return Failed(Failure::kDeviceUnavailable, what + "; a job may still print", kServerHint);
+  if (job_ <= 0)
+    return Failed(Failure::kDeviceUnavailable,
+                  what + (creating ? "; a job may still print" : "; nothing was sent"), kServerHint);
   done_ = true;  // no server to cancel it with
   const std::string id = std::to_string(job_);
   return Failed(Failure::kDeviceUnavailable,
@@ -306,7 +310,8 @@ Attempt QueueJob::Refused(const CupsAnswer& answer, std::string_view doing) {
 // or it refused.
 Attempt QueueJob::Unanswered(const CupsAnswer& answer, std::string_view doing, std::string_view subject) {
   if (answer.kind == Kind::kEnded) return GaveUp(subject, false);
-  if (answer.kind == Kind::kLost) return Gone(answer, "while it took " + std::string(doing));
+  if (answer.kind == Kind::kLost)
+    return Gone(answer, "while it took " + std::string(doing), doing == "the job");
   return Refused(answer, doing);
 }
 
