@@ -130,18 +130,28 @@ TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
   EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
 }
 
-TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHint) {
+TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHintAndItsNameOnOneLine) {
   CupsServer server;
   ASSERT_TRUE(server.Running()) << server.failure();
   const std::string socket = server.server();
   server.Stop();
-  ProgramRun run;
-  run.environment["CUPS_SERVER"] = socket;
-  const RunResult result = run.Execute({"--send", "--queue", "dmp"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue dmp: no CUPS server answers at " + socket +
-                            " (error 68, device unavailable; is the CUPS server (cupsd) running? CUPS_SERVER "
-                            "names another server)\n");
+  const struct {
+    std::string server;
+    std::string shown;
+  } cases[] = {
+      {socket, socket},
+      {"/x\ndmpsetup: FAKE line", "'/x'$'\\n''dmpsetup: FAKE line'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProgramRun run;
+    run.environment["CUPS_SERVER"] = c.server;
+    const RunResult result = run.Execute({"--send", "--queue", "dmp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue dmp: no CUPS server answers at " + c.shown +
+                              " (error 68, device unavailable; is the CUPS server (cupsd) running? CUPS_SERVER "
+                              "names another server)\n");
+  }
 }
 
 }  // namespace
