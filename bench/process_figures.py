@@ -328,11 +328,12 @@ def seconds_of(command, env):
 
 def printer_figures(program, build_dir, scratch):
     """--list-printers with LIST_QUEUES queues on a private CUPS server against
-    --help; the headless start to the waiting dialog with a saved printer
-    setting against the same target given with --printer."""
+    --help; --send of a raw job to one of its queues against --send to a file;
+    the headless start to the waiting dialog with a saved printer setting
+    against the same target given with --printer."""
     no_devices = os.path.join(scratch, "no-devices")
     os.makedirs(no_devices, exist_ok=True)
-    listing, helps = [], []
+    listing, helps, queue_sends, file_sends = [], [], [], []
     with PrivateCups(os.path.join(build_dir, "bench", "private-cups"), LIST_QUEUES) as cups:
         env = {"CUPS_SERVER": cups.socket, "DMPSETUP_DEVICE_ROOT": no_devices}
         shown = subprocess.run([program, "--list-printers"], env=dict(os.environ, **env), capture_output=True,
@@ -345,6 +346,15 @@ def printer_figures(program, build_dir, scratch):
             if status != 0:
                 raise RuntimeError("--list-printers ended with status %d" % status)
             listing.append(seconds)
+        # A raw job through the queue, followed until CUPS says it is
+        # completed, against the same bytes appended to a file.
+        sent_file = os.path.join(scratch, "sent.prn")
+        for _ in range(PRINTER_RUNS):
+            for times, target in ((queue_sends, ["--queue", "dmp1"]), (file_sends, ["--printer", sent_file])):
+                seconds, status = seconds_of([program, "--send"] + target, env)
+                if status != 0:
+                    raise RuntimeError("--send %s ended with status %d" % (" ".join(target), status))
+                times.append(seconds)
 
     script = os.path.join(scratch, "empty.txt")
     open(script, "w").close()
@@ -365,7 +375,8 @@ def printer_figures(program, build_dir, scratch):
     return {
         "list_printers_s": statistics.median(listing), "list_help_s": statistics.median(helps),
         "list_queues": LIST_QUEUES, "saved_start_s": statistics.median(saved),
-        "given_start_s": statistics.median(given),
+        "given_start_s": statistics.median(given), "queue_send_s": statistics.median(queue_sends),
+        "file_send_s": statistics.median(file_sends),
     }
 
 

@@ -130,6 +130,10 @@ def process_rows(table, p):
     table.add("`--list-printers` with %d raw queues on a private CUPS server" % p["list_queues"],
               "the same binary with `--help`", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
                   extra * 1e3, p["list_printers_s"] * 1e3, p["list_help_s"] * 1e3), extra <= 0.050)
+    extra = p["queue_send_s"] - p["file_send_s"]
+    table.add("a raw job to a local CUPS queue, `--send` start to exit (the job followed until completed)",
+              "`--send` to a file", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
+                  extra * 1e3, p["queue_send_s"] * 1e3, p["file_send_s"] * 1e3), extra <= 0.050)
     extra = p["saved_start_s"] - p["given_start_s"]
     table.add("start to the dialog waiting, headless, GO's target from the saved setting",
               "the same target given with `--printer`, no setting file", "under 2 ms more",
