@@ -1,10 +1,7 @@
 // The CUPS queues --list-printers finds on a private CUPS server, and the
 // one GO would send to: only a raw queue to a printer port of this machine,
 // never a queue whose driver serves another printer.
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +11,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FakeIppServer.h"
 #include "tests/support/HelperProcess.h"
 
 namespace {
@@ -59,7 +57,8 @@ constexpr const char* kLaserPpd = R"ppd(*PPD-Adobe: "4.3"
 // The printer ports of this machine as backends of the test's: "usb" and
 // "parallel" append each job to out/SCHEME.prn in the server's directory.
 std::string PortBackend(const std::string& out) {
-  return "#!/bin/sh\nif [ $# -eq 0 ]; then exit 0; fi\ncat ${6:+\"$6\"} >> " + out + "/${DEVICE_URI%%:*}.prn\n";
+  return "#!/bin/sh\nif [ $# -eq 0 ]; then exit 0; fi\ncat ${6:+\"$6\"} >> " + out +
+         "/${DEVICE_URI%%:*}.prn\n";
 }
 
 bool AddPortBackends(CupsServer& server) {
@@ -105,15 +104,19 @@ TEST(CupsDiscovery, TheRawQueueToAUsbPrinterAndNeverTheDriversQueue) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::string capture = server.directory() + "/out/file.prn";
-  EXPECT_EQ(result.out,
-            "no USB printer device and no parallel printer port on this machine\n"
-            "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
-            "Printer'; device usb://TANDY/DMP%20440\n"
-            "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
-            "and model 'Local Raw Printer'; device capture:" + capture + "\n"
-            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test Laser "
-            "PS'; device usb://Test/Laser\n"
-            "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
+  EXPECT_EQ(
+      result.out,
+      "no USB printer device and no parallel printer port on this machine\n"
+      "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
+      "Printer'; device usb://TANDY/DMP%20440\n"
+      "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
+      "and model 'Local Raw Printer'; device capture:" +
+          capture +
+          "\n"
+          "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test "
+          "Laser "
+          "PS'; device usb://Test/Laser\n"
+          "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
 
   // GO sends there, byte for byte.
   ProgramRun run;
@@ -140,9 +143,10 @@ TEST(CupsDiscovery, NoQueueADriversQueueAloneOrSeveralRawQueuesKeepTheDefault) {
   ASSERT_TRUE(server.AddQueue("dmp-lpt", "parallel:/dev/lp0")) << server.Log();
   const RunResult result = ListPrinters(server.server());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(LastLine(result.out),
-            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
-            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
+  EXPECT_EQ(
+      LastLine(result.out),
+      "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+      "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
 }
 
 // A queue paused and rejecting is shown as both, with both commands; one
@@ -161,17 +165,21 @@ TEST(CupsDiscovery, EveryStateWithItsHintAndARemoteQueueWithItsHost) {
   ASSERT_TRUE(server.AddQueue("remote", "ipp://printhost/printers/dmp440")) << server.Log();
   const RunResult result = ListPrinters(server.server());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "no USB printer device and no parallel printer port on this machine\n"
-            "CUPS queue both: rejects jobs, stopped ('paper jam'), raw, to a printer port of this machine; make and "
-            "model 'Local Raw Printer'; device usb://TANDY/DMP%20440; cupsenable both starts it; cupsaccept both "
-            "lets it take jobs\n"
-            "CUPS queue paused: accepts jobs, stopped ('switched off'), raw, to a printer port of this machine; make "
-            "and model 'Local Raw Printer'; device parallel:/dev/lp0; cupsenable paused starts it\n"
-            "CUPS queue remote: accepts jobs, raw, remote: to the host printhost: never chosen on its own; make and "
-            "model 'Remote Printer'; device ipp://printhost/printers/dmp440\n"
-            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
-            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer\n");
+  EXPECT_EQ(
+      result.out,
+      "no USB printer device and no parallel printer port on this machine\n"
+      "CUPS queue both: rejects jobs, stopped ('paper jam'), raw, to a printer port of this machine; make "
+      "and "
+      "model 'Local Raw Printer'; device usb://TANDY/DMP%20440; cupsenable both starts it; cupsaccept both "
+      "lets it take jobs\n"
+      "CUPS queue paused: accepts jobs, stopped ('switched off'), raw, to a printer port of this machine; "
+      "make "
+      "and model 'Local Raw Printer'; device parallel:/dev/lp0; cupsenable paused starts it\n"
+      "CUPS queue remote: accepts jobs, raw, remote: to the host printhost: never chosen on its own; make "
+      "and "
+      "model 'Remote Printer'; device ipp://printhost/printers/dmp440\n"
+      "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+      "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer\n");
 }
 
 // A server that takes the connection and never answers: a line, and no
@@ -179,20 +187,13 @@ TEST(CupsDiscovery, EveryStateWithItsHintAndARemoteQueueWithItsHost) {
 // machine; the program gives up after about a second).
 TEST(CupsDiscovery, AServerThatNeverAnswersIsALine) {
   ProgramRun run;
-  const std::string path = run.Path("silent.sock").string();
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  path.copy(address.sun_path, path.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
+  const testing_support::SilentServer silent(run.Path("silent.sock").string());
+  ASSERT_TRUE(silent.listening());
+  const std::string& path = silent.path();
   run.environment["CUPS_SERVER"] = path;
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = run.Execute({"--list-printers"});
   const auto took = std::chrono::steady_clock::now() - start;
-  close(listener);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("the CUPS server at " + path + " did not list its queues"), std::string::npos)
       << result.out;

@@ -4,9 +4,6 @@
 // line breaks and escapes, and a server that goes away or never answers.
 // Each ending is one line on standard error, and no job is left behind.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +14,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FakeIppServer.h"
 
 namespace {
 
@@ -164,50 +162,36 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
 // takes the connection and never answers is named when the deadline passes.
 TEST(CupsEndings, AServerThatGoesOrNeverAnswersIsNamed) {
   ProgramRun silent_place;
-  const std::string silent = silent_place.Path("silent.sock").string();
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(silent.size(), sizeof address.sun_path);
-  silent.copy(address.sun_path, silent.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-
+  const testing_support::SilentServer silent(silent_place.Path("silent.sock").string());
+  ASSERT_TRUE(silent.listening());
+  const std::string gone =
+      "dmpsetup: the CUPS server at SERVER went away (no server answers) before job 1 was done on the CUPS "
+      "queue "
+      "dmp; job 1 may still print when the server is back (error 68, device unavailable; lpstat -o shows it, "
+      "cancel 1 removes it)\n";
   const struct {
     std::vector<std::string> extra;
     bool silent;
     std::string line;  // SERVER stands for the server's socket
   } cases[] = {
-      {{"--printer-timeout", "0"},
-       false,
-       "dmpsetup: the CUPS server at SERVER went away (no server answers) before job 1 was done on the CUPS "
-       "queue "
-       "dmp; job 1 may still print when the server is back (error 68, device unavailable; lpstat -o shows "
-       "it, "
-       "cancel 1 removes it)\n"},
-      {{"--printer-timeout", "20"},
-       false,
-       "dmpsetup: the CUPS server at SERVER went away (no server answers) before job 1 was done on the CUPS "
-       "queue "
-       "dmp; job 1 may still print when the server is back (error 68, device unavailable; lpstat -o shows "
-       "it, "
-       "cancel 1 removes it)\n"},
+      {{"--printer-timeout", "0"}, false, gone},
+      {{"--printer-timeout", "20"}, false, gone},
       {{"--printer-timeout", "1"},
        true,
-       "dmpsetup: the CUPS server at SERVER had not answered about the CUPS queue dmp within 1 s "
-       "(error 24, device timeout; is the CUPS server (cupsd) running? CUPS_SERVER names another server; "
-       "--printer-timeout SECONDS waits longer, 0 without end)\n"},
+       "dmpsetup: the CUPS server at SERVER had not answered about the CUPS queue dmp within 1 s (error 24, "
+       "device timeout; is the CUPS server (cupsd) running? CUPS_SERVER names another server; "
+       "--printer-timeout "
+       "SECONDS waits longer, 0 without end)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra[1] + (c.silent ? " silent" : ""));
     ProgramRun run;
     std::string line = c.line;
-    Clock::time_point gone{};
+    Clock::time_point stopped{};
     RunResult result;
     if (c.silent) {
-      line.replace(line.find("SERVER"), 6, silent);
-      run.environment["CUPS_SERVER"] = silent;
+      line.replace(line.find("SERVER"), 6, silent.path());
+      run.environment["CUPS_SERVER"] = silent.path();
       std::vector<std::string> words = {"--send", "--queue", "dmp"};
       words.insert(words.end(), c.extra.begin(), c.extra.end());
       result = run.Execute(words);
@@ -220,16 +204,15 @@ TEST(CupsEndings, AServerThatGoesOrNeverAnswersIsNamed) {
       line.replace(line.find("SERVER"), 6, server.server());
       result = SendWhile(server, "dmp", c.extra, mark, [&] {
         server.Stop();
-        gone = Clock::now();
+        stopped = Clock::now();
       });
       // Noticed within the reconnect's grace of a second and the pause
       // between checks; the bound is generous for a loaded machine.
-      EXPECT_LT(Clock::now() - gone, std::chrono::seconds(6));
+      EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(6));
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, line);
   }
-  close(listener);
 }
 
 // The follow backs off: over ten seconds of a job that waits, the job is

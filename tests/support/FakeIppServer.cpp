@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,6 +147,23 @@ void FakeIppServer::Answer(int connection) {
   if (!SendAll(connection, std::string_view(whole).substr(0, half))) return;
   std::this_thread::sleep_for(pause_);
   SendAll(connection, std::string_view(whole).substr(half));
+}
+
+SilentServer::SilentServer(std::string path) : path_(std::move(path)) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path_.size() >= sizeof address.sun_path) return;
+  path_.copy(address.sun_path, path_.size());
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ >= 0 &&
+      (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0)) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+SilentServer::~SilentServer() {
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace testing_support

@@ -58,4 +58,21 @@ class FakeIppServer {
   std::thread thread_;
 };
 
+// A server that takes connections on a domain socket at `path` and never
+// answers.
+class SilentServer {
+ public:
+  explicit SilentServer(std::string path);
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  bool listening() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 }  // namespace testing_support
