@@ -137,6 +137,29 @@ TEST(CupsFakeServer, HeaderLinesWithoutEndHoldNoWaitPastItsLimit) {
   }
 }
 
+// A job that never ends, on a server that will not cancel it: the line
+// names the job, so the user can.
+TEST(CupsFakeServer, ACancelThatFailsIsSaidWithTheJob) {
+  FakeIppServer server([](ipp_op_t operation) {
+    if (operation == IPP_OP_CANCEL_JOB) {
+      ipp_t* answer = NewAnswer(IPP_STATUS_ERROR_FORBIDDEN);
+      ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, "not\nyours");
+      return answer;
+    }
+    if (operation != IPP_OP_GET_JOB_ATTRIBUTES) return PrintingServer(operation);
+    ipp_t* answer = NewAnswer();
+    ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
+    return answer;
+  });
+  ASSERT_FALSE(server.server().empty());
+  const RunResult result = RunAgainst(server.server(), {"--send", "--queue", "dmp", "--printer-timeout", "1"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "dmpsetup: the CUPS queue dmp had not printed job 7 (the job is pending) within 1 s; job 7 could not be "
+            "cancelled ('not'$'\\n''yours'): cancel 7 removes it (error 24, device timeout; is the printer on "
+            "line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n");
+}
+
 TEST(CupsFakeServer, AHundredThousandQueuesAreListedOrCutShortWithALine) {
   constexpr int kQueues = 100000;
   FakeIppServer server(
