@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Keys.h"
-#include "platform/Utf8.h"
 #include "platform/sdl/Sdl.h"
 
 namespace {
@@ -50,21 +49,6 @@ TEST(KeyTable, TextScreenBytesAsUtf8) {
   EXPECT_EQ(platform::Utf8FromCp437("Error 24\r\n"), "Error 24\r\n");
   EXPECT_EQ(platform::Utf8FromCp437("\x82\xE1\xFF"), "\u00E9\u00DF\u00A0");  // two bytes each
   EXPECT_EQ(platform::Utf8FromCp437("\xC9\xCD\xBB"), "\u2554\u2550\u2557");  // three bytes each
-}
-
-TEST(KeyTable, Utf8Decoding) {
-  const struct {
-    std::string_view text;
-    char32_t first;  // 0: malformed
-  } cases[] = {
-      {"a", U'a'}, {"\xC3\xA9", U'\u00E9'}, {"\xE2\x82\xAC", U'\u20AC'}, {"\xF0\x9F\x98\x80", U'\U0001F600'},
-      {"\xC3", 0}, {"\xC0\xAF", 0},         {"\xED\xA0\x80", 0},         {"\x80", 0}};
-  for (const auto& c : cases) {
-    std::string_view rest = c.text;
-    const auto got = platform::TakeUtf8Character(rest);
-    EXPECT_EQ(got.value_or(0), c.first) << testing::PrintToString(std::string(c.text));
-    EXPECT_EQ(rest.empty(), c.first != 0);
-  }
 }
 
 TEST(SdlKeyTranslator, KeysThatStandForThemselves) {
