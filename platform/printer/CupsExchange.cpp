@@ -185,6 +185,8 @@ void Exchange::Run() {
     }
     if (status == HTTP_STATUS_OK) {
       Read(http);
+      if (answer.kind == CupsAnswer::Kind::kAnswered)
+        answer.connection = CupsAnswer::Held(dup(httpGetFd(http)));
     } else if (status == HTTP_STATUS_ERROR) {
       const int error = httpError(http);
       Lost(error ? std::strerror(error) : "the connection broke");
@@ -220,6 +222,18 @@ class Helper {
 };
 
 }  // namespace
+
+CupsAnswer::Held& CupsAnswer::Held::operator=(Held&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+CupsAnswer::Held::~Held() {
+  if (fd_ >= 0) close(fd_);
+}
 
 CupsServerAddress CupsServerAddress::FromEnvironment() {
   return {cupsServer(), ippPort(), cupsEncryption(), cupsUser()};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace platform::printer {
 
@@ -48,6 +49,22 @@ struct CupsAnswer {
   // Whether any of the request reached the server: a request lost after
   // that may have been carried out.
   bool sent = false;
+  // After a whole answer, the connection held open, idle: it becomes
+  // readable when the server closes it, as a server that goes away does.
+  // Closed with the answer; -1 when there is none.
+  class Held {
+   public:
+    Held() = default;
+    explicit Held(int fd) : fd_(fd) {}
+    Held(Held&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Held& operator=(Held&& other) noexcept;
+    ~Held();
+    int fd() const { return fd_; }
+
+   private:
+    int fd_ = -1;
+  };
+  Held connection;
 };
 
 // Waits until `done` (a descriptor) is readable; false when the wait is to

@@ -356,6 +356,8 @@ Attempt QueueJob::Follow() {
   const std::string job = "job " + std::to_string(job_);
   const std::string doing = "had not printed " + job;
   static const char* const kJobWanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
+  bool watching = true;
+  bool woke_early = false;
   for (int pause = kFirstFollowMs;; pause = std::min(2 * pause, kFollowMostMs)) {
     ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kJobWanted),
@@ -408,9 +410,15 @@ Attempt QueueJob::Follow() {
                     target_ + " stopped before it printed " + job + Why(Parts(queue)) + cancelled,
                     "cupsenable " + Quoted(name_) + " starts it");
     }
-    waited_ = deadline_.Wait({}, pause);
+    // The last answer's connection is held through the pause: a server that
+    // goes away closes it, and the next check comes at once. A server that
+    // closes every connection after its answer is not watched so.
+    pollfd closed{queue_answer.connection.fd(), POLLIN | POLLRDHUP, 0};
+    waited_ = deadline_.Wait(std::span(&closed, watching && closed.fd >= 0 ? 1 : 0), pause);
     if (waited_ == Outcome::kTimedOut || waited_ == Outcome::kAbandoned)
       return GaveUp(target_ + " " + doing + Why(why), true, job_said.state != IPP_JSTATE_HELD);
+    if (waited_ == Outcome::kReady && woke_early) watching = false;
+    woke_early = waited_ == Outcome::kReady;
   }
 }
 
