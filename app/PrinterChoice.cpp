@@ -1,9 +1,8 @@
 // The order that decides where GO sends, and the listing of the printers
 // found.
-#include "app/PrinterChoice.h"
-
 #include <algorithm>
 
+#include "app/PrinterChoice.h"
 #include "platform/QuotedName.h"
 
 namespace dmpsetup {
@@ -43,8 +42,7 @@ std::pair<const PrinterCandidate*, size_t> Only(const std::vector<PrinterCandida
 
 // The printer found on this machine, or the default and why nothing was.
 PrinterChoice FoundPrinter(const PrinterSources& sources) {
-  const std::vector<PrinterCandidate> devices =
-      sources.devices ? sources.devices() : std::vector<PrinterCandidate>{};
+  const std::vector<PrinterCandidate> devices = sources.devices ? sources.devices() : std::vector<PrinterCandidate>{};
   const auto [usb, usb_count] =
       Only(devices, [](const PrinterCandidate& c) { return c.kind == PrinterKind::kUsbDevice; });
   if (usb) return {usb->name, {}, "the only USB printer device"};
@@ -131,8 +129,7 @@ std::string AsSetting(const std::string& value) {
 
 std::string SettingValueProblem(std::string_view value) {
   if (value.empty()) return "the value is empty";
-  if (std::any_of(value.begin(), value.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     return "the value holds a control character";
   if (value.starts_with(kQueuePrefix)) {
     const std::string_view name = value.substr(kQueuePrefix.size());

@@ -66,8 +66,7 @@ std::string FirstLine(const fs::path& file) {
 std::vector<PrinterCandidate> FindPrinterDevices(const fs::path& root) {
   std::vector<PrinterCandidate> found;
   for (const std::string& name : LpEntries(root / "dev/usb")) {
-    PrinterCandidate device{.kind = PrinterKind::kUsbDevice,
-                            .name = (root / "dev/usb" / name).lexically_normal().string()};
+    PrinterCandidate device{.kind = PrinterKind::kUsbDevice, .name = (root / "dev/usb" / name).lexically_normal().string()};
     device.identification = FirstLine(root / "sys/class/usbmisc" / name / "device/ieee1284_id");
     JudgeWriting(device);
     found.push_back(std::move(device));
@@ -75,8 +74,7 @@ std::vector<PrinterCandidate> FindPrinterDevices(const fs::path& root) {
   std::error_code error;
   for (const std::string& name : LpEntries(root / "dev")) {
     if (!fs::exists(root / "sys/class/printer" / name, error)) continue;
-    PrinterCandidate port{.kind = PrinterKind::kParallelPort,
-                          .name = (root / "dev" / name).lexically_normal().string()};
+    PrinterCandidate port{.kind = PrinterKind::kParallelPort, .name = (root / "dev" / name).lexically_normal().string()};
     JudgeWriting(port);
     found.push_back(std::move(port));
   }

@@ -3,8 +3,6 @@
 // standard input, or a CUPS queue (PrinterQueue.cpp). Every failure on the way (open,
 // write, close, the command, the deadline) comes back as the run-time error
 // number the user reads in the report, and is told on standard error.
-#include "platform/printer/PrinterTarget.h"
-
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <signal.h>
@@ -19,6 +17,7 @@
 #include <utility>
 
 #include "platform/QuotedName.h"
+#include "platform/printer/PrinterTarget.h"
 #include "platform/printer/PrinterQueue.h"
 #include "platform/printer/PrinterWait.h"
 
@@ -102,8 +101,7 @@ class WriteSignalsHeld {
 class NonBlocking {
  public:
   explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-    if (flags_ >= 0 && !(flags_ & O_NONBLOCK) && fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) != 0)
-      error_ = errno;
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK) && fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) != 0) error_ = errno;
   }
   // Why the descriptor could not be made non-blocking, or 0. Flags that
   // cannot be read are the write's to report.

@@ -57,8 +57,7 @@ constexpr const char* kLaserPpd = R"ppd(*PPD-Adobe: "4.3"
 // The printer ports of this machine as backends of the test's: "usb" and
 // "parallel" append each job to out/SCHEME.prn in the server's directory.
 std::string PortBackend(const std::string& out) {
-  return "#!/bin/sh\nif [ $# -eq 0 ]; then exit 0; fi\ncat ${6:+\"$6\"} >> " + out +
-         "/${DEVICE_URI%%:*}.prn\n";
+  return "#!/bin/sh\nif [ $# -eq 0 ]; then exit 0; fi\ncat ${6:+\"$6\"} >> " + out + "/${DEVICE_URI%%:*}.prn\n";
 }
 
 bool AddPortBackends(CupsServer& server) {
@@ -104,19 +103,15 @@ TEST(CupsDiscovery, TheRawQueueToAUsbPrinterAndNeverTheDriversQueue) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::string capture = server.directory() + "/out/file.prn";
-  EXPECT_EQ(
-      result.out,
-      "no USB printer device and no parallel printer port on this machine\n"
-      "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
-      "Printer'; device usb://TANDY/DMP%20440\n"
-      "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
-      "and model 'Local Raw Printer'; device capture:" +
-          capture +
-          "\n"
-          "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test "
-          "Laser "
-          "PS'; device usb://Test/Laser\n"
-          "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
+  EXPECT_EQ(result.out,
+            "no USB printer device and no parallel printer port on this machine\n"
+            "CUPS queue dmp: accepts jobs, raw, to a printer port of this machine; make and model 'Local Raw "
+            "Printer'; device usb://TANDY/DMP%20440\n"
+            "CUPS queue file: accepts jobs, raw, to no printer port of this machine: never chosen on its own; make "
+            "and model 'Local Raw Printer'; device capture:" + capture + "\n"
+            "CUPS queue laser: accepts jobs, through a driver: never chosen on its own; make and model 'Test Laser "
+            "PS'; device usb://Test/Laser\n"
+            "GO sends to the CUPS queue dmp: the only raw CUPS queue to a printer port of this machine\n");
 
   // GO sends there, byte for byte.
   ProgramRun run;
@@ -143,10 +138,9 @@ TEST(CupsDiscovery, NoQueueADriversQueueAloneOrSeveralRawQueuesKeepTheDefault) {
   ASSERT_TRUE(server.AddQueue("dmp-lpt", "parallel:/dev/lp0")) << server.Log();
   const RunResult result = ListPrinters(server.server());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(
-      LastLine(result.out),
-      "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
-      "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
+  EXPECT_EQ(LastLine(result.out),
+            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
 }
 
 // A queue paused and rejecting is shown as both, with both commands; one
@@ -165,21 +159,17 @@ TEST(CupsDiscovery, EveryStateWithItsHintAndARemoteQueueWithItsHost) {
   ASSERT_TRUE(server.AddQueue("remote", "ipp://printhost/printers/dmp440")) << server.Log();
   const RunResult result = ListPrinters(server.server());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(
-      result.out,
-      "no USB printer device and no parallel printer port on this machine\n"
-      "CUPS queue both: rejects jobs, stopped ('paper jam'), raw, to a printer port of this machine; make "
-      "and "
-      "model 'Local Raw Printer'; device usb://TANDY/DMP%20440; cupsenable both starts it; cupsaccept both "
-      "lets it take jobs\n"
-      "CUPS queue paused: accepts jobs, stopped ('switched off'), raw, to a printer port of this machine; "
-      "make "
-      "and model 'Local Raw Printer'; device parallel:/dev/lp0; cupsenable paused starts it\n"
-      "CUPS queue remote: accepts jobs, raw, remote: to the host printhost: never chosen on its own; make "
-      "and "
-      "model 'Remote Printer'; device ipp://printhost/printers/dmp440\n"
-      "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
-      "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer\n");
+  EXPECT_EQ(result.out,
+            "no USB printer device and no parallel printer port on this machine\n"
+            "CUPS queue both: rejects jobs, stopped ('paper jam'), raw, to a printer port of this machine; make and "
+            "model 'Local Raw Printer'; device usb://TANDY/DMP%20440; cupsenable both starts it; cupsaccept both "
+            "lets it take jobs\n"
+            "CUPS queue paused: accepts jobs, stopped ('switched off'), raw, to a printer port of this machine; make "
+            "and model 'Local Raw Printer'; device parallel:/dev/lp0; cupsenable paused starts it\n"
+            "CUPS queue remote: accepts jobs, raw, remote: to the host printhost: never chosen on its own; make and "
+            "model 'Remote Printer'; device ipp://printhost/printers/dmp440\n"
+            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer\n");
 }
 
 // A server that takes the connection and never answers: a line, and no

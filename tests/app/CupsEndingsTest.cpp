@@ -85,20 +85,17 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
        {},
        {},
        {"--printer-timeout", "0"},
-       [&] {
-         server.RunTool({"/usr/bin/cancel", "cancelled"});
-       },
-       "dmpsetup: CUPS cancelled job 1 on the CUPS queue cancelled (job-canceled-by-user) (error 25, device "
-       "fault)\n"},
+       [&] { server.RunTool({"/usr/bin/cancel", "cancelled"}); },
+       "dmpsetup: CUPS cancelled job 1 on the CUPS queue cancelled (job-canceled-by-user) (error 25, "
+       "device fault)\n"},
       {"aborting",
        "failing:/printer",
        {"-o", "printer-error-policy=abort-job"},
        {},
        {"--printer-timeout", "0"},
        {},
-       "dmpsetup: CUPS aborted job 2 on the CUPS queue aborting (processing-to-stop-point, 'no answer from "
-       "the "
-       "printer') (error 25, device fault)\n"},
+       "dmpsetup: CUPS aborted job 2 on the CUPS queue aborting (processing-to-stop-point, 'no answer "
+       "from the printer') (error 25, device fault)\n"},
       {"disabled",
        "marking:" + out + "disabled",
        {},
@@ -106,28 +103,25 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
        {"--printer-timeout", "0"},
        // CUPS stops the job, and the job's end clears the queue's message.
        [&] { EXPECT_TRUE(server.Disable("disabled", "switched off")) << server.Log(); },
-       "dmpsetup: the CUPS queue disabled stopped before it printed job 3 (paused); job 3 was cancelled "
-       "(error "
-       "24, device timeout; cupsenable disabled starts it)\n"},
+       "dmpsetup: the CUPS queue disabled stopped before it printed job 3 (paused); job 3 was "
+       "cancelled (error 24, device timeout; cupsenable disabled starts it)\n"},
       {"paused",
        "marking:" + out + "paused",
        {},
        reason,
        {},
        {},
-       "dmpsetup: the CUPS queue paused is stopped (paused, 'paper jam'$'\\n\\033''[31mdmpsetup: FAKE'); "
-       "nothing "
-       "was sent (error 24, device timeout; cupsenable paused starts it)\n"},
+       "dmpsetup: the CUPS queue paused is stopped (paused, 'paper jam'$'\\n\\033''[31mdmpsetup: "
+       "FAKE'); nothing was sent (error 24, device timeout; cupsenable paused starts it)\n"},
       {"held",
        "marking:" + out + "held",
        {"-o", "job-hold-until-default=indefinite"},
        {},
        {"--printer-timeout", "1"},
        {},
-       "dmpsetup: the CUPS queue held had not printed job 4 (the job is held, job-hold-until-specified) "
-       "within 1 s; "
-       "job 4 was cancelled (error 24, device timeout; --printer-timeout SECONDS waits longer, 0 without "
-       "end)\n"},
+       "dmpsetup: the CUPS queue held had not printed job 4 (the job is held, "
+       "job-hold-until-specified) within 1 s; job 4 was cancelled (error 24, device timeout; "
+       "--printer-timeout SECONDS waits longer, 0 without end)\n"},
       {"escaping",
        "escaping:/printer",
        {},
@@ -135,9 +129,9 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
        {"--printer-timeout", "1"},
        {},
        "dmpsetup: the CUPS queue escaping had not printed job 5 (the job is processing, job-printing, "
-       "media-empty, 'Out of '$'\\033''[31mpaper') within 1 s; job 5 was cancelled (error 24, device "
-       "timeout; "
-       "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
+       "media-empty, 'Out of '$'\\033''[31mpaper') within 1 s; job 5 was cancelled (error 24, "
+       "device timeout; is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 "
+       "without end)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
@@ -165,10 +159,9 @@ TEST(CupsEndings, AServerThatGoesOrNeverAnswersIsNamed) {
   const testing_support::SilentServer silent(silent_place.Path("silent.sock").string());
   ASSERT_TRUE(silent.listening());
   const std::string gone =
-      "dmpsetup: the CUPS server at SERVER went away (no server answers) before job 1 was done on the CUPS "
-      "queue "
-      "dmp; job 1 may still print when the server is back (error 68, device unavailable; lpstat -o shows it, "
-      "cancel 1 removes it)\n";
+      "dmpsetup: the CUPS server at SERVER went away (no server answers) before job 1 was done on the "
+      "CUPS queue dmp; job 1 may still print when the server is back (error 68, device unavailable; "
+      "lpstat -o shows it, cancel 1 removes it)\n";
   const struct {
     std::vector<std::string> extra;
     bool silent;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,11 +108,9 @@ TEST(CupsFakeServer, HeaderLinesWithoutEndHoldNoWaitPastItsLimit) {
        1,
        "",
        "dmpsetup: " + at +
-           " had not answered about the CUPS queue dmp within 1 s (error 24, device timeout; is the CUPS "
-           "server "
-           "(cupsd) running? CUPS_SERVER names another server; --printer-timeout SECONDS waits longer, 0 "
-           "without "
-           "end)\n"},
+           " had not answered about the CUPS queue dmp within 1 s (error 24, device timeout; is the "
+           "CUPS server (cupsd) running? CUPS_SERVER names another server; --printer-timeout SECONDS "
+           "waits longer, 0 without end)\n"},
       {{"--send", "--queue", "dmp", "--printer-timeout", "0"}, true, 143, "", ""},
       {{"--list-printers"},
        false,
@@ -137,27 +136,65 @@ TEST(CupsFakeServer, HeaderLinesWithoutEndHoldNoWaitPastItsLimit) {
   }
 }
 
-// A job that never ends, on a server that will not cancel it: the line
-// names the job, so the user can.
-TEST(CupsFakeServer, ACancelThatFailsIsSaidWithTheJob) {
-  FakeIppServer server([](ipp_op_t operation) {
-    if (operation == IPP_OP_CANCEL_JOB) {
-      ipp_t* answer = NewAnswer(IPP_STATUS_ERROR_FORBIDDEN);
-      ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, "not\nyours");
-      return answer;
-    }
-    if (operation != IPP_OP_GET_JOB_ATTRIBUTES) return PrintingServer(operation);
-    ipp_t* answer = NewAnswer();
-    ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
+// Answers about the job that tell nothing sure: a job pending past the
+// deadline on a server that will not cancel it (the line names the job, so
+// the user can), a server that stays busy (asked five times, then named),
+// an answer without the job's state (a fault, and the job may have printed).
+TEST(CupsFakeServer, AnswersThatTellNothingSureAreNamedWithTheJob) {
+  const auto with_message = [](ipp_status_t status, const char* message) {
+    ipp_t* answer = NewAnswer(status);
+    ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, message);
     return answer;
-  });
-  ASSERT_FALSE(server.server().empty());
-  const RunResult result = RunAgainst(server.server(), {"--send", "--queue", "dmp", "--printer-timeout", "1"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "dmpsetup: the CUPS queue dmp had not printed job 7 (the job is pending) within 1 s; job 7 could not be "
-            "cancelled ('not'$'\\n''yours'): cancel 7 removes it (error 24, device timeout; is the printer on "
-            "line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n");
+  };
+  const struct {
+    std::string what;
+    std::function<ipp_t*()> job;  // the answer about the job
+    int requests;                 // all the server read
+    std::string timeout;          // --printer-timeout
+    std::string line;
+  } cases[] = {
+      {"pending, no cancel",
+       [] {
+         ipp_t* answer = NewAnswer();
+         ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
+         return answer;
+       },
+       -1,
+       "1",
+       "dmpsetup: the CUPS queue dmp had not printed job 7 (the job is pending) within 1 s; job 7 "
+       "could not be cancelled ('not'$'\\n''yours'): cancel 7 removes it (error 24, device timeout; "
+       "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
+      {"busy",
+       [&] { return with_message(IPP_STATUS_ERROR_BUSY, "too busy"); },
+       // The queue, the job, its document, five questions and the cancel.
+       9,
+       "4",
+       "dmpsetup: CUPS refused the question about job 7 on the CUPS queue dmp: 'too busy'; job 7 "
+       "could not be cancelled ('not'$'\\n''yours'): cancel 7 removes it (error 68, device "
+       "unavailable; is the CUPS server (cupsd) running? CUPS_SERVER names another server)\n"},
+      {"no job-state",
+       [] { return NewAnswer(); },
+       5,
+       "4",
+       "dmpsetup: CUPS's answer about job 7 on the CUPS queue dmp held no job-state; it may have "
+       "printed; job 7 could not be cancelled ('not'$'\\n''yours'): cancel 7 removes it (error 25, "
+       "device fault)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeIppServer server([&](ipp_op_t operation) {
+      if (operation == IPP_OP_CANCEL_JOB) return with_message(IPP_STATUS_ERROR_FORBIDDEN, "not\nyours");
+      return operation == IPP_OP_GET_JOB_ATTRIBUTES ? c.job() : PrintingServer(operation);
+    });
+    ASSERT_FALSE(server.server().empty());
+    const RunResult result =
+        RunAgainst(server.server(), {"--send", "--queue", "dmp", "--printer-timeout", c.timeout});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.line);
+    if (c.requests >= 0) {
+      EXPECT_EQ(server.requests(), c.requests);
+    }
+  }
 }
 
 TEST(CupsFakeServer, AHundredThousandQueuesAreListedOrCutShortWithALine) {

@@ -99,15 +99,16 @@ CupsServer::CupsServer() {
                 directory_ + "/log/access_log\nErrorLog " + directory_ + "/log/error_log\nPageLog " +
                 directory_ + "/log/page_log\nFileDevice Yes\nSystemGroup " + system_group + "\n",
             0644);
-  WriteFile(conf,
-            "Listen " + socket_ +
-                "\nLogLevel info\nAccessLogLevel all\nBrowsing No\nBrowseLocalProtocols "
-                "none\nDefaultAuthType None\nWebInterface No\n"
-                "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
-                "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
-                "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
-            0644);
+  WriteFile(
+      conf,
+      "Listen " + socket_ +
+          "\nLogLevel info\nAccessLogLevel all\nBrowsing No\nBrowseLocalProtocols none\n"
+          "DefaultAuthType None\nWebInterface No\n"
+          "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+          "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
+          "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
+          "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
+      0644);
   AddBackend("capture", kCaptureBackend);
 
   HelperProcess::Options options;
