@@ -33,9 +33,10 @@ void Take(PrinterCandidate& queue, ipp_attribute_t* attribute, std::string_view 
     queue.stopped = ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
   } else if (field == "printer-state-message" && text) {
     queue.state_message = text;
-  } else if (field == "media-supported") {
-    // Only a queue with a driver (a PPD) has the media its driver knows;
-    // a queue without one passes every job to its backend unfiltered.
+  } else if (field == "port-monitor") {
+    // Only a queue with a driver (a PPD) has a port monitor, "none" or
+    // one its driver names; a queue without one passes every job to its
+    // backend unfiltered.
     queue.raw = false;
   } else if (field == "printer-type" && (ippGetInteger(attribute, 0) & CUPS_PRINTER_REMOTE)) {
     queue.remote_host = "?";
@@ -62,7 +63,7 @@ CupsQueues ListCupsQueues() {
   const IppMessage request(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
   static const char* const kAttributes[] = {
       "printer-name",  "printer-make-and-model", "device-uri",   "printer-is-accepting-jobs",
-      "printer-state", "printer-state-message",  "printer-type", "media-supported"};
+      "printer-state", "printer-state-message",  "printer-type", "port-monitor"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
