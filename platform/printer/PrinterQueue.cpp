@@ -134,8 +134,7 @@ class QueueJob {
   ipp_t* QueueRequest() const;
   ipp_t* JobRequest(ipp_op_t operation) const;
   Said QueueSaid(ipp_t* response) const;
-  // The endings.
-  // `subject`: what the server had not answered about, or (`answered`)
+  // The endings. `subject`: what the server had not answered about, or (`answered`)
   // what the printer had not done (a held job is no printer's fault).
   Attempt GaveUp(std::string_view subject, bool answered, bool printer = true);
   // The server went away; `creating`: while it took a new job, which may
