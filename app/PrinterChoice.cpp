@@ -89,16 +89,23 @@ std::string DeviceLine(const PrinterCandidate& device) {
 }
 
 std::string QueueLine(const PrinterCandidate& queue) {
+  const std::string name = Quoted(queue.name);
   std::string line = CandidateName(queue) + ": ";
   line += queue.accepting ? "accepts jobs" : "rejects jobs";
+  if (queue.stopped)
+    line += ", stopped" + (queue.state_message.empty() ? "" : " (" + Quoted(queue.state_message) + ")");
   if (RawLocalQueue(queue))
     line += ", raw, to a printer port of this machine";
   else if (!queue.raw)
     line += ", through a driver: never chosen on its own";
+  else if (!queue.remote_host.empty())
+    line += ", raw, remote: to the host " + Quoted(queue.remote_host) + ": never chosen on its own";
   else
     line += ", raw, to no printer port of this machine: never chosen on its own";
   line += "; make and model " + (queue.identification.empty() ? "unknown" : Quoted(queue.identification));
   line += "; device " + (queue.device_uri.empty() ? "unknown" : Quoted(queue.device_uri));
+  if (queue.stopped) line += "; cupsenable " + name + " starts it";
+  if (!queue.accepting) line += "; cupsaccept " + name + " lets it take jobs";
   return line;
 }
 
@@ -213,7 +220,7 @@ std::string PrinterListing(const std::vector<PrinterCandidate>& devices, const C
   if (devices.empty()) text += "no USB printer device and no parallel printer port on this machine\n";
   for (const PrinterCandidate& queue : cups.queues) text += QueueLine(queue) + "\n";
   if (!cups.problem.empty())
-    text += cups.problem + ": no CUPS queues listed\n";
+    text += cups.problem + (cups.queues.empty() ? ": no CUPS queues listed\n" : "\n");
   else if (cups.queues.empty())
     text += "the CUPS server has no queues\n";
   return text + "GO sends to " + choice.Shown() + ": " + choice.reason + "\n";

@@ -329,8 +329,9 @@ def seconds_of(command, env):
 def printer_figures(program, build_dir, scratch):
     """--list-printers with LIST_QUEUES queues on a private CUPS server against
     --help; --choose-printer to its window drawn and waiting, headless, against
-    the dialog's start with the same queues; the headless start to the waiting
-    dialog with a saved printer setting against the same target given with
+    the dialog's start with the same queues; --send of a raw job to one of its
+    queues against --send to a file; the headless start to the waiting dialog
+    with a saved printer setting against the same target given with
     --printer."""
     no_devices = os.path.join(scratch, "no-devices")
     os.makedirs(no_devices, exist_ok=True)
@@ -339,7 +340,7 @@ def printer_figures(program, build_dir, scratch):
     saved_home, empty_home = os.path.join(scratch, "saved-config"), os.path.join(scratch, "empty-config")
     os.makedirs(empty_home, exist_ok=True)
     no_system = {"XDG_CONFIG_DIRS": os.path.join(scratch, "no-system-config")}
-    listing, helps, choosing, dialogs = [], [], [], []
+    listing, helps, choosing, dialogs, queue_sends, file_sends = [], [], [], [], [], []
     with PrivateCups(os.path.join(build_dir, "bench", "private-cups"), LIST_QUEUES) as cups:
         env = {"CUPS_SERVER": cups.socket, "DMPSETUP_DEVICE_ROOT": no_devices}
         shown = subprocess.run([program, "--list-printers"], env=dict(os.environ, **env), capture_output=True,
@@ -361,6 +362,15 @@ def printer_figures(program, build_dir, scratch):
                     raise RuntimeError("the headless %s ended with status %d, not waiting (3)" %
                                        ("chooser" if extra else "dialog", status))
                 times.append(seconds)
+        # A raw job through the queue, followed until CUPS says it is
+        # completed, against the same bytes appended to a file.
+        sent_file = os.path.join(scratch, "sent.prn")
+        for _ in range(PRINTER_RUNS):
+            for times, target in ((queue_sends, ["--queue", "dmp1"]), (file_sends, ["--printer", sent_file])):
+                seconds, status = seconds_of([program, "--send"] + target, env)
+                if status != 0:
+                    raise RuntimeError("--send %s ended with status %d" % (" ".join(target), status))
+                times.append(seconds)
 
     os.makedirs(os.path.join(saved_home, "dmpsetup"), exist_ok=True)
     with open(os.path.join(saved_home, "dmpsetup", "dmpsetup.conf"), "w") as out:
@@ -377,7 +387,8 @@ def printer_figures(program, build_dir, scratch):
         "list_printers_s": statistics.median(listing), "list_help_s": statistics.median(helps),
         "list_queues": LIST_QUEUES, "choose_start_s": statistics.median(choosing),
         "dialog_queues_start_s": statistics.median(dialogs), "saved_start_s": statistics.median(saved),
-        "given_start_s": statistics.median(given),
+        "given_start_s": statistics.median(given), "queue_send_s": statistics.median(queue_sends),
+        "file_send_s": statistics.median(file_sends),
     }
 
 

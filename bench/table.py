@@ -135,6 +135,10 @@ def process_rows(table, p):
               "server" % p["list_queues"], "the dialog's start to waiting, headless, the same queues",
               "at most 5 ms more", "%.2f ms more (%.2f ms against %.2f ms)" % (
                   extra * 1e3, p["choose_start_s"] * 1e3, p["dialog_queues_start_s"] * 1e3), extra <= 0.005)
+    extra = p["queue_send_s"] - p["file_send_s"]
+    table.add("a raw job to a local CUPS queue, `--send` start to exit (the job followed until completed)",
+              "`--send` to a file", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
+                  extra * 1e3, p["queue_send_s"] * 1e3, p["file_send_s"] * 1e3), extra <= 0.050)
     extra = p["saved_start_s"] - p["given_start_s"]
     table.add("start to the dialog waiting, headless, GO's target from the saved setting",
               "the same target given with `--printer`, no setting file", "under 2 ms more",

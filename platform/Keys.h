@@ -64,10 +64,6 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
 // Code page 437 text as UTF-8; bytes below 80h stand for themselves.
 std::string Utf8FromCp437(std::string_view bytes);
 
-// Decodes one UTF-8 character from the front of text and drops it; nullopt
-// (text unchanged) for a malformed sequence.
-std::optional<char32_t> TakeUtf8Character(std::string_view& text);
-
 // The keystrokes typed text gives: one a character, in code page 437;
 // control characters and characters the code page lacks are dropped.
 std::vector<Keystroke> TypedKeystrokes(std::string_view utf8);

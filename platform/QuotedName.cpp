@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Keys.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -29,12 +29,18 @@ bool IsPlain(unsigned char c) {
   }
 }
 
+// The characters that reorder the text shown around them (embeddings,
+// overrides, isolates) or break its line.
+bool ReordersOrBreaks(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
 // The length of the well-formed UTF-8 character past U+009F (no C1
-// control) that starts `text`, or 0.
+// control) that starts `text` and shows as itself, or 0.
 std::size_t PrintableSequence(std::string_view text) {
   std::string_view rest = text;
   const std::optional<char32_t> c = TakeUtf8Character(rest);
-  return c && *c > 0x9F ? text.size() - rest.size() : 0;
+  return c && *c > 0x9F && !ReordersOrBreaks(*c) ? text.size() - rest.size() : 0;
 }
 
 void AppendEscape(std::string& out, unsigned char c) {

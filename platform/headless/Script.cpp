@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Keys.h"
+#include "platform/Utf8.h"
 #include "platform/QuotedName.h"
 #include "platform/headless/Headless.h"
 

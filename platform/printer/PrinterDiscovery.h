@@ -26,6 +26,11 @@ struct PrinterCandidate {
   bool accepting = false;
   bool raw = false;
   bool local_port = false;
+  // A queue: whether it is stopped (paused), its state message, and the
+  // host of a queue that sends to another machine (empty for this one).
+  bool stopped = false;
+  std::string state_message{};
+  std::string remote_host{};
 };
 
 // The USB printer devices (/dev/usb/lp*) and the parallel printer devices
@@ -34,7 +39,9 @@ struct PrinterCandidate {
 std::vector<PrinterCandidate> FindPrinterDevices(const std::filesystem::path& root);
 
 // The CUPS server's queues. A server that is not running, or does not
-// answer within about a second, gives no queues and a problem that says so.
+// answer within about a second, gives no queues and a problem that says so;
+// one that is still listing at that time gives the queues read so far and
+// a problem that says the listing was cut short.
 struct CupsQueues {
   std::vector<PrinterCandidate> queues;
   std::string problem;  // empty when the server answered

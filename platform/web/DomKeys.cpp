@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/Keys.h"
+#include "platform/Utf8.h"
 
 namespace platform::web {
 

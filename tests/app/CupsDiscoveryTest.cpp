@@ -2,11 +2,8 @@
 // one GO would send to: only a raw queue to a printer port of this machine,
 // never a queue whose driver serves another printer.
 #include <grp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +13,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FakeIppServer.h"
 #include "tests/support/HelperProcess.h"
 #include "tests/support/TestKernel.h"
 #include "tests/support/Unprivileged.h"
@@ -149,25 +147,47 @@ TEST(CupsDiscovery, NoQueueADriversQueueAloneOrSeveralRawQueuesKeepTheDefault) {
             "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer");
 }
 
+// A queue paused and rejecting is shown as both, with both commands; one
+// that sends to another machine's server is remote, with its host, and the
+// raw ones are judged by CUPS's attributes, not by their make and model.
+TEST(CupsDiscovery, EveryStateWithItsHintAndARemoteQueueWithItsHost) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(AddPortBackends(server));
+  ASSERT_TRUE(server.AddBackend("ipp", PortBackend(server.directory() + "/out")));
+  ASSERT_TRUE(server.AddQueue("both", "usb://TANDY/DMP%20440")) << server.Log();
+  ASSERT_TRUE(server.Disable("both", "paper jam")) << server.Log();
+  ASSERT_TRUE(server.Reject("both", "paper jam")) << server.Log();
+  ASSERT_TRUE(server.AddQueue("paused", "parallel:/dev/lp0")) << server.Log();
+  ASSERT_TRUE(server.Disable("paused", "switched off")) << server.Log();
+  ASSERT_TRUE(server.AddQueue("remote", "ipp://printhost/printers/dmp440")) << server.Log();
+  const RunResult result = ListPrinters(server.server());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "no USB printer device and no parallel printer port on this machine\n"
+            "CUPS queue both: rejects jobs, stopped ('paper jam'), raw, to a printer port of this machine; make and "
+            "model 'Local Raw Printer'; device usb://TANDY/DMP%20440; cupsenable both starts it; cupsaccept both "
+            "lets it take jobs\n"
+            "CUPS queue paused: accepts jobs, stopped ('switched off'), raw, to a printer port of this machine; make "
+            "and model 'Local Raw Printer'; device parallel:/dev/lp0; cupsenable paused starts it\n"
+            "CUPS queue remote: accepts jobs, raw, remote: to the host printhost: never chosen on its own; make and "
+            "model 'Remote Printer'; device ipp://printhost/printers/dmp440\n"
+            "GO sends to /dev/lp0: the default: no single printer was found (0 USB printer devices, 0 parallel "
+            "printer ports, 2 raw CUPS queues to a printer port); choose one with --save-printer\n");
+}
+
 // A server that takes the connection and never answers: a line, and no
 // wait past the short deadline (the bound here is generous for a loaded
 // machine; the program gives up after about a second).
 TEST(CupsDiscovery, AServerThatNeverAnswersIsALine) {
   ProgramRun run;
-  const std::string path = run.Path("silent.sock").string();
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  path.copy(address.sun_path, path.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
+  const testing_support::SilentServer silent(run.Path("silent.sock").string());
+  ASSERT_TRUE(silent.listening());
+  const std::string& path = silent.path();
   run.environment["CUPS_SERVER"] = path;
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = run.Execute({"--list-printers"});
   const auto took = std::chrono::steady_clock::now() - start;
-  close(listener);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("the CUPS server at " + path + " did not list its queues"), std::string::npos)
       << result.out;

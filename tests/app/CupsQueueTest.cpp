@@ -70,16 +70,16 @@ TEST(CupsQueue, FailuresAreTheirNumberWithWhatCupsSaysAndLeaveNoJob) {
   } cases[] = {
       {"stopped",
        {},
-       "dmpsetup: the CUPS queue stopped is stopped (paused; \"switched off by the test\"); "
+       "dmpsetup: the CUPS queue stopped is stopped (paused, 'switched off by the test'); "
        "nothing was sent (error 24, device timeout; cupsenable stopped starts it)\n"},
       {"rejecting",
        {},
-       "dmpsetup: the CUPS queue rejecting rejects jobs (\"full up\"); nothing was sent (error 24, device "
+       "dmpsetup: the CUPS queue rejecting rejects jobs ('full up'); nothing was sent (error 24, device "
        "timeout; cupsaccept rejecting lets it take jobs)\n"},
       {"nopaper",
        {"--printer-timeout", "3"},
-       "dmpsetup: the CUPS queue nopaper had not printed job 1 (the job is processing; "
-       "media-empty; \"Out of paper\") within 3 s; job 1 was cancelled (error 24, device timeout; "
+       "dmpsetup: the CUPS queue nopaper had not printed job 1 (the job is processing, "
+       "job-printing, media-empty, 'Out of paper') within 3 s; job 1 was cancelled (error 24, device timeout; "
        "is the printer on line, with paper? --printer-timeout SECONDS waits longer, 0 without end)\n"},
       {"absent",
        {},
@@ -130,18 +130,28 @@ TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
   EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
 }
 
-TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHint) {
+TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHintAndItsNameOnOneLine) {
   CupsServer server;
   ASSERT_TRUE(server.Running()) << server.failure();
   const std::string socket = server.server();
   server.Stop();
-  ProgramRun run;
-  run.environment["CUPS_SERVER"] = socket;
-  const RunResult result = run.Execute({"--send", "--queue", "dmp"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue dmp: no CUPS server answers at " + socket +
-                            " (error 68, device unavailable; is the CUPS server (cupsd) running? CUPS_SERVER "
-                            "names another server)\n");
+  const struct {
+    std::string server;
+    std::string shown;
+  } cases[] = {
+      {socket, socket},
+      {"/x\ndmpsetup: FAKE line", "'/x'$'\\n''dmpsetup: FAKE line'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProgramRun run;
+    run.environment["CUPS_SERVER"] = c.server;
+    const RunResult result = run.Execute({"--send", "--queue", "dmp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dmpsetup: cannot send to the CUPS queue dmp: no CUPS server answers at " + c.shown +
+                              " (error 68, device unavailable; is the CUPS server (cupsd) running? CUPS_SERVER "
+                              "names another server)\n");
+  }
 }
 
 }  // namespace

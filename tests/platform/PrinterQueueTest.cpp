@@ -74,7 +74,7 @@ TEST_F(PrinterQueue, TheWaiterHearsTheReasonOfAFailure) {
             platform::Printer::kDeviceTimeout);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(waiter.failure.rfind("error 24: the CUPS queue nopaper had not printed job 1 (the job is "
-                                 "processing; media-empty) within 2 s; job 1 was cancelled",
+                                 "processing, job-printing, media-empty) within 2 s; job 1 was cancelled",
                                  0),
             0u)
       << waiter.failure;

@@ -743,7 +743,7 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
              own + " - error 24: the CUPS queue nopaper had not printed job 1 (the job is "
-                   "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled";
+                   "processing, job-printing, media-empty, 'Out of paper') within 5 s; job 1 was cancelled";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
     RequestClose(x_display, shown);

@@ -31,6 +31,13 @@ TEST(QuotedName, QuotesOnlyWhatNeedsIt) {
       {"\xC2\x85", "$'\\302\\205'"},  // a C1 control in UTF-8
       {"\xC3", "$'\\303'"},           // a cut sequence
       {"tab\there\r", "'tab'$'\\t''here'$'\\r'"},
+      // Controls that reorder what follows (an override, an isolate) or
+      // break the line, as the bytes they are.
+      {"abc\xE2\x80\xAE.txt", "'abc'$'\\342\\200\\256''.txt'"},
+      {"\xE2\x80\xAA\xE2\x81\xA9", "$'\\342\\200\\252\\342\\201\\251'"},
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "'a'$'\\342\\200\\250''b'$'\\342\\200\\251'"},
+      {"\xE2\x80\xA9\xE2\x80\xAF", "$'\\342\\200\\251''\xE2\x80\xAF'"},  // U+202F shows as itself
+      {"\x9B" "31m", "$'\\233''31m'"},  // a C1 byte on its own
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -54,7 +61,7 @@ std::string ReadBackByBash(const std::string& quoted) {
 TEST(QuotedName, AShellReadsTheNameBackAndItHoldsNoLineBreak) {
   const std::string names[] = {
       "/tmp/nodir\ndmpsetup: FAKE second line/p.bin", "|sleep 5; echo 'done' > \"$HOME\"",
-      "\x01\x7f\xFE\xC0\xAF\xED\xA0\x80 `x` !! ~ * ? [a] {b} #", "\xE2\x82\xAC\xF0\x9F\x98\x80 \\\\ '' \"\""};
+      "\x01\x7f\xFE\xC0\xAF\xED\xA0\x80 `x` !! ~ * ? [a] {b} #", "\xE2\x82\xAC\xF0\x9F\x98\x80 \\\\ '' \"\"", "rtl\xE2\x80\xAE\xE2\x81\xA6x\xE2\x80\xA8y"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string quoted = platform::Quoted(name);

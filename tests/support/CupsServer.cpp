@@ -102,7 +102,8 @@ CupsServer::CupsServer() {
   WriteFile(
       conf,
       "Listen " + socket_ +
-          "\nLogLevel info\nBrowsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
+          "\nLogLevel info\nAccessLogLevel all\nBrowsing No\nBrowseLocalProtocols none\n"
+          "DefaultAuthType None\nWebInterface No\n"
           "MaxJobs 0\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
           "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n"
           "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
@@ -199,6 +200,15 @@ std::vector<int> CupsServer::UnfinishedJobs(const std::string& name) const {
   cupsFreeJobs(count, jobs);
   httpClose(http);
   return ids;
+}
+
+int CupsServer::CountRequests(const std::string& operation) const {
+  std::istringstream log(ReadWhole(directory_ + "/log/access_log"));
+  int count = 0;
+  // Each line ends with the operation and its status.
+  for (std::string line; std::getline(log, line);)
+    if (line.find(" " + operation + " ") != std::string::npos) ++count;
+  return count;
 }
 
 std::string CupsServer::Log() const {

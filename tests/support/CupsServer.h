@@ -49,6 +49,13 @@ class CupsServer {
   // Makes the queue reject jobs (cupsreject), with `reason`.
   bool Reject(const std::string& name, const std::string& reason);
 
+  // Runs a CUPS tool (lpadmin, cancel...) against this server, bounded in
+  // time; true on status 0.
+  bool RunTool(const std::vector<std::string>& argv);
+  // How many requests of `operation` ("Get-Job-Attributes") the access log
+  // holds.
+  int CountRequests(const std::string& operation) const;
+
   // The ids of the queue's jobs that are not completed, canceled or aborted.
   std::vector<int> UnfinishedJobs(const std::string& name) const;
   // cupsd's error log and the tools' output, for a failure's message.
@@ -58,8 +65,6 @@ class CupsServer {
   void Stop();
 
  private:
-  // Runs a CUPS tool against this server, bounded in time; true on status 0.
-  bool RunTool(const std::vector<std::string>& argv);
   bool WriteFile(const std::string& path, const std::string& text, int mode);
 
   std::string directory_;
