@@ -79,6 +79,7 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
     std::vector<std::string> extra;
     std::function<void()> during;
     std::string line;
+    std::string or_line = {};  // where the server's timing decides between two true lines
   } cases[] = {
       {"cancelled",
        "marking:" + out + "cancelled",
@@ -101,10 +102,14 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
        {},
        {},
        {"--printer-timeout", "0"},
-       // CUPS stops the job, and the job's end clears the queue's message.
+       // CUPS stops the job, and the job's end clears the queue's message:
+       // whether the message is read before it is cleared is the server's
+       // timing.
        [&] { EXPECT_TRUE(server.Disable("disabled", "switched off")) << server.Log(); },
        "dmpsetup: the CUPS queue disabled stopped before it printed job 3 (paused); job 3 was "
-       "cancelled (error 24, device timeout; cupsenable disabled starts it)\n"},
+       "cancelled (error 24, device timeout; cupsenable disabled starts it)\n",
+       "dmpsetup: the CUPS queue disabled stopped before it printed job 3 (paused, 'switched off'); job 3 "
+       "was cancelled (error 24, device timeout; cupsenable disabled starts it)\n"},
       {"paused",
        "marking:" + out + "paused",
        {},
@@ -146,7 +151,9 @@ TEST(CupsEndings, EachEndingIsOneLineWithWhatCupsSaidAndNoJobIsLeft) {
     }
     const RunResult result = SendWhile(server, c.queue, c.extra, out + c.queue, c.during);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, c.line);
+    if (c.or_line.empty() || result.err != c.or_line) {
+      EXPECT_EQ(result.err, c.line);
+    }
     EXPECT_TRUE(server.UnfinishedJobs(c.queue).empty()) << "a job was left in " << c.queue;
   }
 }
