@@ -53,7 +53,8 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
   const auto [queue, queue_count] = Only(cups.queues, RawLocalQueue);
   if (queue) return {{}, queue->name, "the only raw CUPS queue to a printer port of this machine"};
   std::string why;
-  if (usb_count + port_count + queue_count == 0) {
+  const bool nothing = usb_count + port_count + queue_count == 0;
+  if (nothing) {
     why = "no printer was found on this machine";
   } else {
     why = "no single printer was found (" + Counted(usb_count, "USB printer device", "USB printer devices") +
@@ -61,7 +62,8 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
           Counted(queue_count, "raw CUPS queue", "raw CUPS queues") +
           " to a printer port); choose one with --save-printer";
   }
-  return {std::string(kDefaultTarget), {}, "the default: " + why};
+  return {std::string(kDefaultTarget), {}, "the default: " + why,
+          nothing ? PrinterChoice::Fallback::kNothingFound : PrinterChoice::Fallback::kNoSingle};
 }
 
 std::string_view KindName(PrinterKind kind) {

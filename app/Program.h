@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/Kernel.h"
+#include "platform/PrinterGiveUp.h"
 
 namespace dmpsetup {
 
@@ -18,6 +19,9 @@ int RunProgram(vexo::Kernel& k);
 
 // The printer setup dialog; returns 0 after GO or Cancel.
 int16_t PrinterSetupDialog(vexo::Kernel& k);
+// Where the dialog's Cancel stands, as its hot spot (a click strictly
+// inside operates it): a click there while the printer waits gives up.
+platform::ScreenRect DialogCancelButton();
 
 // The printer's control codes for a pitch (1 "10 cpi", 2 "12 cpi",
 // 3 "17 cpi") and for a quality (1 "draft", 2 "NLQ").

@@ -14,6 +14,7 @@
 #include "app/PrinterChoice.h"
 #include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
+#include "app/PrinterTroubleBox.h"
 #include "app/Program.h"
 #include "platform/Png.h"
 #include "platform/QuotedName.h"
@@ -73,12 +74,14 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
 }
 
 // The printer GO sends to: its CUPS queue, else its target; waiting with
-// `waiter` (null: without serving a window).
+// `waiter` (null: without serving a window), asking `trouble` before a
+// failure surfaces (null: it surfaces at once).
 platform::printer::PrinterTarget Printer(const dmpsetup::CommandLine &command_line,
                                        const dmpsetup::PrinterChoice &choice, int standard_output,
-                                       platform::PrinterWaiter *waiter) {
+                                       platform::PrinterWaiter *waiter,
+                                       platform::printer::PrinterTroubleHandler *trouble) {
   const platform::printer::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
-                                                          standard_output};
+                                                          standard_output, trouble};
   if (!choice.queue.empty()) return platform::printer::PrinterTarget::Queue(choice.queue, settings);
   return platform::printer::PrinterTarget(choice.printer, settings);
 }
@@ -136,16 +139,19 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
   return 0;
 }
 
-// How the window's title names where GO sends.
-std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
-  if (!choice.queue.empty()) return "CUPS queue " + choice.queue;
-  return choice.printer == "-" ? "standard output" : choice.printer;
+// The window's title names where GO sends; where nothing was found it says
+// so first, as a failure's title does, so that a short title bar shows it.
+std::string WindowTitle(const dmpsetup::PrinterChoice &choice) {
+  if (choice.fallback == dmpsetup::PrinterChoice::Fallback::kNothingFound) return "no printer found - dmpsetup";
+  if (!choice.queue.empty()) return "Your friend the TANDY DMP 440 - dmpsetup - CUPS queue " + choice.queue;
+  return "Your friend the TANDY DMP 440 - dmpsetup - " + (choice.printer == "-" ? "standard output" : choice.printer);
 }
 
-// Runs the program on a machine and returns its exit status.
+// Runs the program on a machine, with `box` answering the printer's
+// failures in its kernel, and returns its exit status.
 template <class Machine>
-int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
-        const std::map<char, std::string> &drives) {
+int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBox &box,
+        const dmpsetup::CommandLine &command_line, const std::map<char, std::string> &drives) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
@@ -154,6 +160,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
   int status = 0;
   {
     vexo::Kernel k(machine_services);
+    box.ShowIn(&k);
     try {
       status = dmpsetup::RunProgram(k);
     } catch (const vexo::ProgramEnd &end) {
@@ -165,6 +172,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
                    "for input\n";
       status = kStatusScriptExhausted;
     }
+    box.ShowIn(nullptr);
   }
   if (!command_line.last_frame.empty()) {
     if (const auto frame = machine.LastFrame()) {
@@ -188,13 +196,23 @@ int SetStandardOutputAside() {
   return printer_output;
 }
 
-// Runs the program on a window's machine, which also serves the printer's
-// wait, and says why the window did not open where it did not.
+// Runs the program on a machine that also serves the printer's wait (where
+// the dialog's Cancel gives up on it), with the box that offers Retry.
+template <class Machine>
+int RunWaiting(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+               int standard_output, const std::map<char, std::string> &drives) {
+  machine.SetCancelButton(dmpsetup::DialogCancelButton());
+  dmpsetup::PrinterTroubleBox box(choice);
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine, &box);
+  return Run(machine, printer, box, command_line, drives);
+}
+
+// Runs the program in a window's machine, and says why the window did not
+// open where it did not.
 template <class Machine>
 int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
              int standard_output, const std::map<char, std::string> &drives) {
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
-  const int status = Run(machine, printer, command_line, drives);
+  const int status = RunWaiting(machine, command_line, choice, standard_output, drives);
   if (!machine.DisplayFailure().empty())
     std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
   return status;
@@ -213,7 +231,7 @@ int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::Printer
               int standard_output, const std::map<char, std::string> &drives) {
   using dmpsetup::Backend;
   const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
-  const std::string title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
+  const std::string title = WindowTitle(choice);
   if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
     platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
     if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
@@ -248,7 +266,7 @@ int Main(int argc, char **argv) {
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {
-    platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+    platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr, nullptr);
     return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
                                                                                               : kStatusError;
   }
@@ -266,8 +284,7 @@ int Main(int argc, char **argv) {
     options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
-  return Run(machine, printer, command_line, drives);
+  return RunWaiting(machine, command_line, choice, standard_output, drives);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace {
 
 using Failure = Printer::Failure;
 using Outcome = PrinterDeadline::Outcome;
+using Trouble = PrinterTrouble::Kind;
 
 // How often the job and the queue are looked at while the job is not done:
 // soon at first (a local queue takes a raw job in milliseconds), then less
@@ -176,7 +177,7 @@ std::optional<Attempt> QueueJob::WaitEnded(std::string_view doing) {
 
 Attempt QueueJob::GaveUp(Outcome outcome, std::string_view doing) {
   const std::string cancelled = CancelJob();
-  if (outcome == Outcome::kAbandoned) return Abandoned(target_, cancelled);
+  if (outcome == Outcome::kAbandoned) return Abandoned(target_, cancelled, deadline_.GivenUpBy());
   return TimedOut(
       target_ + " " + std::string(doing) + " within " + Seconds(deadline_.TimeoutMs()) + cancelled, true);
 }
@@ -205,7 +206,8 @@ bool QueueJob::Connect(Attempt& attempt) {
     // libcups's own words for a failed connection are always "Host is down".
     attempt =
         Failed(Failure::kDeviceUnavailable,
-               "cannot send to " + target_ + ": no CUPS server answers at " + ServerName(), kServerHint);
+               "cannot send to " + target_ + ": no CUPS server answers at " + ServerName(), kServerHint,
+               Trouble::kNoServer);
     return false;
   }
   httpSetTimeout(http_, kServeEverySeconds, KeepWaiting, this);
@@ -281,7 +283,7 @@ Attempt QueueJob::Missing() {
                 "cannot send to " + target_ + ": the CUPS server at " + cupsServer() +
                     " has no such queue; " +
                     (names.empty() ? "it has no queues" : "its queues are " + Joined(names)),
-                "lpstat -v lists them with their devices");
+                "lpstat -v lists them with their devices", Trouble::kNoQueue);
 }
 
 // A request the server answered with a refusal.
@@ -293,12 +295,13 @@ Attempt QueueJob::Refused(std::string_view doing) {
   const std::string cancelled = CancelJob();
   const std::string what = "CUPS refused " + std::string(doing) + " on " + target_ + ": " + why + cancelled;
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-    return Failed(Failure::kDeviceTimeout, what, "cupsaccept " + name_ + " lets it take jobs");
+    return Failed(Failure::kDeviceTimeout, what, "cupsaccept " + name_ + " lets it take jobs",
+                  Trouble::kQueueRejecting);
   if (status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
       status == IPP_STATUS_ERROR_NOT_AUTHENTICATED)
     return Failed(Failure::kPermissionDenied, what);
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
-    return Failed(Failure::kDeviceUnavailable, what, kServerHint);
+    return Failed(Failure::kDeviceUnavailable, what, kServerHint, Trouble::kNoServer);
   return Failed(Failure::kDeviceFault, what);
 }
 
@@ -311,10 +314,10 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   if (!queue.found) return Refused("the queue");
   if (!queue.accepting)
     return Failed(Failure::kDeviceTimeout, target_ + " rejects jobs" + Why(queue) + "; nothing was sent",
-                  "cupsaccept " + name_ + " lets it take jobs");
+                  "cupsaccept " + name_ + " lets it take jobs", Trouble::kQueueRejecting);
   if (queue.state == IPP_PSTATE_STOPPED)
     return Failed(Failure::kDeviceTimeout, target_ + " is stopped" + Why(queue) + "; nothing was sent",
-                  "cupsenable " + name_ + " starts it");
+                  "cupsenable " + name_ + " starts it", Trouble::kQueueStopped);
 
   job_ = cupsCreateJob(http_, name_.c_str(), "dmpsetup", 0, nullptr);
   if (job_ <= 0) return Refused("the job");
@@ -352,7 +355,7 @@ Attempt QueueJob::Follow() {
       const std::string cancelled = CancelJob();
       return Failed(Failure::kDeviceTimeout,
                     target_ + " stopped before it printed " + job + Why(queue) + cancelled,
-                    "cupsenable " + name_ + " starts it");
+                    "cupsenable " + name_ + " starts it", Trouble::kQueueStopped);
     }
     const Outcome outcome = deadline_.Wait({}, pause);
     if (outcome == Outcome::kTimedOut || outcome == Outcome::kAbandoned)

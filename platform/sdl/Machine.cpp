@@ -30,7 +30,7 @@ int ButtonBit(uint8_t sdl_button) {
 
 // The termination signals are the program's own (they unwind the run);
 // SDL would turn them into a quiet quit request.
-Machine::Machine(Options options) : options_(std::move(options)) {
+Machine::Machine(Options options) : WindowDevices(options.title), options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
@@ -39,23 +39,10 @@ uint16_t Machine::ProbeFlags() {
   return *display_ ? 32 : 0;
 }
 
-void Machine::SetMode(int mode) {
-  if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
-  if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, ShownPointer());
-    window_.Hide();
-  }
-  mode_ = mode;
-  palette_ = StandardPalette();
-  if (mode != 0) {
-    tracker_.Invalidate();
-    window_.Show(Height());
-  }
-}
-
-std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, ShownPointer());
-  return last_graphics_;
+void Machine::GraphicsBegun() {
+  if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
+  tracker_.Invalidate();
+  window_.Show(Height());
 }
 
 void Machine::Write(std::string_view bytes) {
@@ -65,35 +52,17 @@ void Machine::Write(std::string_view bytes) {
 
 // --- Pointer device --------------------------------------------------------
 
-void Machine::Read(int& x, int& y, int& buttons) {
-  Service(pointer_events_.Pending());
-  buttons = pointer_events_.Read(pointer_);
-  x = pointer_.view.x;
-  y = pointer_.view.y;
-}
-
 void Machine::Move(int x, int y) {
   pointer_.MoveTo(x, y);
   // Keep the host pointer under the program's one while it is over the window.
   if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.view.x, pointer_.view.y);
 }
 
-// --- Keyboard and clock ----------------------------------------------------
-
-bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.Empty());
-  return keys_.Take(key);
-}
+// --- Keyboard --------------------------------------------------------------
 
 bool Machine::AltHeld() {
   Service(false);
   return (SDL_GetModState() & KMOD_ALT) != 0;
-}
-
-uint32_t Machine::Ticks() {
-  waits_.ClockRead();
-  Service(false);
-  return clock_.Ticks();
 }
 
 // --- Events, presentation and waiting --------------------------------------
@@ -196,28 +165,9 @@ void Machine::WaitForEvent() {
 
 // --- While the printer waits -----------------------------------------------
 
-bool Machine::ServeWhilePrinting(int waited_ms) {
+bool Machine::PumpWhilePrinting() {
   Pump();
-  // Esc gives up on the printer as closing the window does.
-  if (EscTyped(keys_)) quit_ = true;
-  pointer_events_.Drop(pointer_);
-  if (quit_) return false;
-  if (wait_view_.Waited(waited_ms)) window_.SetTitle(wait_view_.Title());
-  PresentIfDue(false);
-  return true;
+  return !quit_;
 }
-
-void Machine::PrinterReports(std::string_view what) {
-  if (wait_view_.Reports(what)) window_.SetTitle(wait_view_.Title());
-}
-
-void Machine::PrintingDone() {
-  if (!wait_view_.Done()) return;
-  window_.SetTitle(wait_view_.Title());
-  // The kernel's pointer comes back.
-  PresentIfDue(true);
-}
-
-void Machine::PrintingFailed(std::string_view reason) { window_.SetTitle(wait_view_.FailedTitle(reason)); }
 
 }  // namespace platform::sdl

@@ -15,7 +15,7 @@ constexpr uint64_t kFrameMs = 16;
 
 }  // namespace
 
-Machine::Machine(Options options) : options_(std::move(options)) {}
+Machine::Machine(Options options) : WindowDevices(options.title), options_(std::move(options)) {}
 
 bool Machine::Connect() {
   if (!display_) display_ = window_.Connect();
@@ -24,20 +24,9 @@ bool Machine::Connect() {
 
 uint16_t Machine::ProbeFlags() { return Connect() ? 32 : 0; }
 
-void Machine::SetMode(int mode) {
-  if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
-  if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, ShownPointer());
-    window_.Hide();
-  }
-  mode_ = mode;
-  palette_ = StandardPalette();
-  if (mode != 0) window_.Show(options_, Height());
-}
-
-std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, ShownPointer());
-  return last_graphics_;
+void Machine::GraphicsBegun() {
+  if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
+  window_.Show(options_, Height());
 }
 
 void Machine::Write(std::string_view bytes) {
@@ -45,27 +34,9 @@ void Machine::Write(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-void Machine::Read(int& x, int& y, int& buttons) {
-  Service(pointer_events_.Pending());
-  buttons = pointer_events_.Read(pointer_);
-  x = pointer_.view.x;
-  y = pointer_.view.y;
-}
-
-bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.Empty());
-  return keys_.Take(key);
-}
-
 bool Machine::AltHeld() {
   Service(false);
   return window_.AltHeld();
-}
-
-uint32_t Machine::Ticks() {
-  waits_.ClockRead();
-  Service(false);
-  return clock_.Ticks();
 }
 
 void Machine::ThrowIfEnded() {
@@ -105,28 +76,9 @@ void Machine::PresentIfDue(bool before_wait) {
   ++presents_;
 }
 
-bool Machine::ServeWhilePrinting(int waited_ms) {
+bool Machine::PumpWhilePrinting() {
   window_.Dispatch(0);
-  // Esc gives up on the printer as closing the window does.
-  const bool esc = EscTyped(keys_);
-  pointer_events_.Drop(pointer_);
-  if (esc || window_.QuitAsked()) return false;
-  if (wait_view_.Waited(waited_ms)) window_.SetTitle(wait_view_.Title());
-  PresentIfDue(false);
-  return true;
+  return !window_.QuitAsked();
 }
-
-void Machine::PrinterReports(std::string_view what) {
-  if (wait_view_.Reports(what)) window_.SetTitle(wait_view_.Title());
-}
-
-void Machine::PrintingDone() {
-  if (!wait_view_.Done()) return;
-  window_.SetTitle(wait_view_.Title());
-  // The kernel's pointer comes back.
-  PresentIfDue(true);
-}
-
-void Machine::PrintingFailed(std::string_view reason) { window_.SetTitle(wait_view_.FailedTitle(reason)); }
 
 }  // namespace platform::wayland

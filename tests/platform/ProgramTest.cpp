@@ -690,8 +690,9 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
 // A CUPS queue whose printer is out of paper and never takes the job: the
 // title names the queue from the start and, while the program waits, what
 // CUPS reports, with the hourglass as the pointer; the failure's reason is
-// in the title while the report is shown; Esc during the wait gives up on
-// the printer as closing the window does. Every job is cancelled.
+// in the title, reason first, while the box that offers Retry is shown; Esc
+// during the wait gives up on the printer as closing the window does, and
+// the line says it was Esc. Every job is cancelled.
 TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
@@ -740,8 +741,8 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
-             own + " - error 24: the CUPS queue nopaper had not printed job 1 (the job is "
-                   "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled";
+             "error 24: the CUPS queue nopaper had not printed job 1 (the job is "
+             "processing; media-empty; \"Out of paper\") within 5 s; job 1 was cancelled - dmpsetup";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
     RequestClose(x_display, shown);
@@ -758,12 +759,14 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
       return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
     })) << Title(x_display, shown);
     ASSERT_TRUE(PressKeys(x_display, {XK_Escape}));
+    // The job goes before the box that offers Retry comes; Esc in the box
+    // is its Cancel.
+    EXPECT_TRUE(WaitFor([&] { return server.UnfinishedJobs("nopaper").empty(); }));
+    ASSERT_TRUE(PressKeys(x_display, {XK_Escape}));
     EXPECT_EQ(window.Wait(), 1);
-    EXPECT_EQ(
-        window.Err(),
-        "dmpsetup: gave up on the CUPS queue nopaper: the window was closed while the printer waited; "
-        "nothing more was sent; job 2 was cancelled\n");
-    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+    EXPECT_EQ(window.Err(),
+              "dmpsetup: gave up on the CUPS queue nopaper: Esc was pressed while the printer waited; "
+              "nothing more was sent; job 2 was cancelled\n");
   }
   XCloseDisplay(x_display);
 }

@@ -271,11 +271,13 @@ TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {
 // While the printer waits, the window's own title says so after half a
 // second and is restored when printing is done; a click and a key meanwhile
 // are not for the program, but the pointer still follows the mouse.
-TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
+TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancelGivesUp) {
   platform::sdl::Options options;
   options.title = "Your friend the TANDY DMP 440 - dmpsetup";
   Machine m(options);
   Start(m);
+  // Cancel's hot spot; the window shows the screen twice its size.
+  m.SetCancelButton({160, 100, 240, 140});
   SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
   const std::string own = SDL_GetWindowTitle(window);
   const std::string waiting = own + " (waiting for the printer)";
@@ -310,16 +312,29 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
   platform::Keystroke stroke;
   EXPECT_FALSE(m.NextKeystroke(stroke));
 
+  // A press on Cancel released beside it is no click on it; one released
+  // on it gives up.
+  PushMouse(m, SDL_MOUSEBUTTONDOWN, 400, 240, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEBUTTONUP, 500, 240, SDL_BUTTON_LEFT);
+  ASSERT_TRUE(m.ServeWhilePrinting(100));
+  PushMouse(m, SDL_MOUSEBUTTONDOWN, 400, 240, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEBUTTONUP, 402, 242, SDL_BUTTON_LEFT);
+  EXPECT_FALSE(m.ServeWhilePrinting(200));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kCancel);
+  m.PrintingDone();
+
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(m.ServeWhilePrinting(1500));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kClosed);
 }
 
 // While the printer waits the pointer is the platform's hourglass, shown
 // even where the kernel hid its own, the title says what the printer
-// reports, and Esc gives up; afterwards the kernel's pointer is back, and a
-// failure's reason stays in the title.
+// reports, and Esc gives up (and only on the printer); afterwards the
+// kernel's pointer is back, and a failure's reason leads the title until a
+// retry waits.
 TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSaysWhatItWaitsFor) {
   platform::sdl::Options options;
   options.title = "Your friend the TANDY DMP 440 - dmpsetup - /dev/usb/lp0";
@@ -359,14 +374,22 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   const std::string reason =
       "error 24: /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line";
   m.PrintingFailed(reason);
-  EXPECT_EQ(SDL_GetWindowTitle(window), own + " - " + reason);
+  EXPECT_EQ(SDL_GetWindowTitle(window), reason + " - dmpsetup");
 
+  // A retry: its wait is the news, not the failure before it.
+  ASSERT_TRUE(m.ServeWhilePrinting(0));
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
   key.key.windowID = m.WindowId();
   key.key.keysym.sym = SDLK_ESCAPE;
   SDL_PushEvent(&key);
   EXPECT_FALSE(m.ServeWhilePrinting(100));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kEsc);
+  m.PrintingDone();
+  // Esc gives up on the printer only: the run goes on.
+  int x = 0, y = 0, buttons = 0;
+  m.Read(x, y, buttons);
 }
 
 TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {

@@ -1,0 +1,46 @@
+// The devices of a machine that shows the screen in a window of its host
+// (SDL's X11 window, our Wayland one): HostInput's reads, and the printer's
+// wait as the window shows it. While the printer waits the window is
+// served and its close heard; Esc or a click on Cancel gives up; after half
+// a second the title says that the program waits, and for what the printer
+// reports, and the pointer is an hourglass (PrinterWaitView). Input
+// meanwhile is not for the program and is dropped. A failure's reason
+// stays in the title while it is shown.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/HostInput.h"
+#include "platform/PrinterGiveUp.h"
+#include "platform/PrinterWaitView.h"
+
+namespace platform {
+
+class WindowDevices : public HostInput, public PrinterWaiter {
+ public:
+  bool ServeWhilePrinting(int waited_ms) final;
+  WaitEnd GivenUpBy() const final { return give_up_.end(); }
+  void PrinterReports(std::string_view what) final;
+  void PrintingDone() final;
+  void PrintingFailed(std::string_view reason) final;
+  // The dialog's Cancel, which gives up while the printer waits.
+  void SetCancelButton(const ScreenRect& button) { give_up_.SetCancelButton(button); }
+
+ protected:
+  explicit WindowDevices(const std::string& own_title) : wait_view_(own_title) {}
+  // Handles the window's pending events; false when it was closed.
+  virtual bool PumpWhilePrinting() = 0;
+  virtual void ShowTitle(const std::string& title) = 0;
+  // Presents a changed frame: when due, or now (the kernel's pointer back).
+  virtual void PresentWhilePrinting(bool now) = 0;
+  PointerView ShownPointer() const override { return wait_view_.Pointer(pointer_.view); }
+
+ private:
+  PrinterWaitView wait_view_;
+  PrinterGiveUp give_up_;
+  bool waiting_ = false;
+  bool failed_ = false;  // the title shows a failure
+};
+
+}  // namespace platform
