@@ -111,7 +111,11 @@ std::vector<std::string> Sentences(const platform::printer::PrinterTrouble& trou
 std::vector<std::string> TroubleLines(const platform::printer::PrinterTrouble& trouble,
                                       const PrinterChoice& choice) {
   std::vector<std::string> lines;
-  for (const std::string& sentence : Sentences(trouble, choice)) Wrap(sentence, lines);
+  for (std::string sentence : Sentences(trouble, choice)) {
+    // "the CUPS queue dmp is paused." begins a sentence.
+    if (sentence.starts_with("the ")) sentence[0] = 'T';
+    Wrap(sentence, lines);
+  }
   // The way to another printer while it fits.
   if (lines.size() < kLinesAtEightRows) lines.emplace_back(kChooseAnother);
   if (lines.size() > kLinesAtEightRows) lines.resize(kLinesAtEightRows);

@@ -15,7 +15,9 @@ namespace dmpsetup {
 
 // The box's lines for a trouble at the target GO sends to: what happened,
 // what to do, and how to choose another printer, none longer than
-// kTroubleLineLength. Wrapped at blanks; a word longer than a line is split.
+// kTroubleLineLength. Wrapped at blanks; a word longer than a line goes on
+// in the next. At most eight lines: the way to another printer gives way
+// first, and only names of many dozens of characters lose more.
 constexpr size_t kTroubleLineLength = 42;
 std::vector<std::string> TroubleLines(const platform::printer::PrinterTrouble& trouble,
                                       const PrinterChoice& choice);

@@ -70,10 +70,11 @@ class Program {
       else
         environment.erase(name);
     }
-    // The run's own printer file unless the test names a target.
+    // The run's own printer file unless the test names a target or lets the
+    // program choose in a device tree of its own.
     std::vector<std::string> words{DMPSETUP_EXECUTABLE};
     if (std::ranges::find(arguments, "--printer") == arguments.end() &&
-        std::ranges::find(arguments, "--queue") == arguments.end())
+        std::ranges::find(arguments, "--queue") == arguments.end() && !changes.contains("DMPSETUP_DEVICE_ROOT"))
       words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
@@ -684,6 +685,38 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   EXPECT_NE(window.Err().find("dmpsetup: gave up on the printer command"), std::string::npos) << window.Err();
   EXPECT_EQ(window.Out(), "");
   EXPECT_NE(kill(std::stoi(ReadFile(pid_file)), 0), 0) << "the command is still there";
+  XCloseDisplay(x_display);
+}
+
+// Where nothing was found the title says so first; GO then fails on the
+// /dev/lp0 of last resort, and the title puts that reason first, the
+// program's name last, while the box that offers Retry is shown.
+TEST(ProgramWindowTitle, SaysWhenNothingWasFoundAndPutsAFailuresReasonFirst) {
+  if (std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "/dev/lp0 exists";
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  testing_support::TempDir dir;
+  auto environment = WithoutLeakCheck();
+  // No device, no CUPS server, no setting file.
+  for (const char* variable : {"CUPS_SERVER", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME"})
+    environment[variable] = (dir.path() / "none").string();
+  environment["DMPSETUP_DEVICE_ROOT"] = dir.path().string();
+  environment["DMPSETUP_PRINTER"] = std::nullopt;
+  Program window({}, environment);
+  const Window shown = WaitForShownWindow(x_display);
+  ASSERT_NE(shown, 0u) << window.Err();
+  EXPECT_EQ(Title(x_display, shown), "no printer found - dmpsetup");
+  // GO has the focus.
+  ASSERT_TRUE(PressKeys(x_display, {XK_Return}));
+  EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == "error 68: no printer at /dev/lp0 - dmpsetup"; }))
+      << Title(x_display, shown);
+  RequestClose(x_display, shown);
+  EXPECT_EQ(window.Wait(), 1);
+  EXPECT_NE(window.Err().find("dmpsetup: cannot open /dev/lp0: No such file or directory (error 68"),
+            std::string::npos)
+      << window.Err();
   XCloseDisplay(x_display);
 }
 

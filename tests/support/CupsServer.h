@@ -48,6 +48,9 @@ class CupsServer {
   bool Disable(const std::string& name, const std::string& reason);
   // Makes the queue reject jobs (cupsreject), with `reason`.
   bool Reject(const std::string& name, const std::string& reason);
+  // Starts the queue again (cupsenable), and lets it take jobs (cupsaccept).
+  bool Enable(const std::string& name);
+  bool Accept(const std::string& name);
 
   // The ids of the queue's jobs that are not completed, canceled or aborted.
   std::vector<int> UnfinishedJobs(const std::string& name) const;
