@@ -1,8 +1,14 @@
 #include "platform/WindowDevices.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace platform {
+
+void WindowDevices::Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
 
 bool WindowDevices::ServeWhilePrinting(int waited_ms) {
   if (!waiting_) give_up_.Begin();

@@ -1,6 +1,6 @@
 // The devices of a machine that shows the screen in a window of its host
-// (SDL's X11 window, our Wayland one): HostInput's reads, and the printer's
-// wait as the window shows it. While the printer waits the window is
+// (SDL's X11 window, our Wayland one): HostInput's reads, the text screen
+// on standard output, and the printer's wait as the window shows it. While the printer waits the window is
 // served and its close heard; Esc or a click on Cancel gives up; after half
 // a second the title says that the program waits, and for what the printer
 // reports, and the pointer is an hourglass (PrinterWaitView). Input
@@ -17,8 +17,12 @@
 
 namespace platform {
 
-class WindowDevices : public HostInput, public PrinterWaiter {
+class WindowDevices : public HostInput, public TextScreen, public PrinterWaiter {
  public:
+  // Text screen: standard output.
+  void Write(std::string_view bytes) final;
+  void Clear() final {}
+
   bool ServeWhilePrinting(int waited_ms) final;
   WaitEnd GivenUpBy() const final { return give_up_.end(); }
   void PrinterReports(std::string_view what) final;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -43,11 +42,6 @@ void Machine::GraphicsBegun() {
   if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   tracker_.Invalidate();
   window_.Show(Height());
-}
-
-void Machine::Write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
 }
 
 // --- Pointer device --------------------------------------------------------

@@ -226,7 +226,7 @@ class Window {
 // The machine.
 // ---------------------------------------------------------------------------
 
-class Machine final : public WindowDevices, public Speaker, public TextScreen {
+class Machine final : public WindowDevices, public Speaker {
  public:
   explicit Machine(Options options = {});
 
@@ -243,10 +243,6 @@ class Machine final : public WindowDevices, public Speaker, public TextScreen {
 
   // Speaker.
   void Tone(double hz, int milliseconds) override { speaker_.Tone(hz, milliseconds); }
-
-  // Text screen: standard output.
-  void Write(std::string_view bytes) override;
-  void Clear() override {}
 
   // Empty when the window opened; otherwise why it did not, for the user.
   std::string DisplayFailure() const { return window_.Failure(); }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -27,11 +26,6 @@ uint16_t Machine::ProbeFlags() { return Connect() ? 32 : 0; }
 void Machine::GraphicsBegun() {
   if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   window_.Show(options_, Height());
-}
-
-void Machine::Write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
 }
 
 bool Machine::AltHeld() {

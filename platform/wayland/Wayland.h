@@ -253,7 +253,7 @@ class Window {
 // The machine.
 // ---------------------------------------------------------------------------
 
-class Machine final : public WindowDevices, public Speaker, public TextScreen {
+class Machine final : public WindowDevices, public Speaker {
  public:
   explicit Machine(Options options = {});
 
@@ -268,8 +268,6 @@ class Machine final : public WindowDevices, public Speaker, public TextScreen {
   // cannot be moved on Wayland: Move moves the program's own.
   bool AltHeld() override;
   void Tone(double hz, int milliseconds) override { speaker_.Tone(hz, milliseconds); }
-  void Write(std::string_view bytes) override;
-  void Clear() override {}
 
   std::string DisplayFailure() const { return window_.Failure(); }
   // Frames committed so far, and the window (its scales, buffer, state).

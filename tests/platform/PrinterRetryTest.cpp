@@ -27,12 +27,7 @@ using Kind = PrinterTrouble::Kind;
 
 const std::vector<uint8_t> kCodes = {0x1B, 0x21, 0x1B, 0x21, 0x1B, 0x49, 0x01};
 
-constexpr const char* kOutOfPaperBackend = R"(#!/bin/sh
-if [ $# -eq 0 ]; then exit 0; fi
-echo "STATE: +media-empty" >&2
-exec sleep 3600
-)";
-
+using testing_support::kOutOfPaperBackend;
 // Hears every trouble; `mend` (run at the first) makes the next attempt
 // go through, and Retry is answered `retries` times.
 class Handler final : public platform::printer::PrinterTroubleHandler {

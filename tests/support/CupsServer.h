@@ -13,6 +13,14 @@
 
 namespace testing_support {
 
+// A backend (AddBackend) that reports the paper out and never takes the
+// job, as a printer out of paper.
+inline constexpr const char* kOutOfPaperBackend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then exit 0; fi
+echo "STATE: +media-empty" >&2
+exec sleep 3600
+)";
+
 class CupsServer {
  public:
   // Starts cupsd and waits (bounded) until its socket answers.
