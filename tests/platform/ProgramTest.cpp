@@ -764,13 +764,14 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
     })) << Title(x_display, shown);
-    // The hourglass round the pointer's hot spot at GO (524, 202): its top
-    // bar black from (518, 195), 14 pixels; white below it.
+    // The hourglass below and right of the pointer's hot spot at GO
+    // (524, 202), clear of GO's label (516, 199)-(531, 207): its top bar
+    // black from (533, 208), 7 pixels; white below it.
     const platform_tests::ScreenArea area =
-        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 518, placed->y + 2 * 195, 2 * 14, 2 * 2);
-    ASSERT_EQ(area.colours.size(), 2u * 14 * 2 * 2);
-    for (int x = 0; x < 2 * 14; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
-    for (int x = 2; x < 2 * 13; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
+        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 533, placed->y + 2 * 208, 2 * 7, 2 * 2);
+    ASSERT_EQ(area.colours.size(), 2u * 7 * 2 * 2);
+    for (int x = 0; x < 2 * 7; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
+    for (int x = 2; x < 2 * 6; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==

@@ -353,13 +353,13 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   EXPECT_EQ(pixel(100, 50), 6) << "no hourglass before half a second";
   ASSERT_TRUE(m.ServeWhilePrinting(600));
   EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: media-empty)");
-  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
-  // left of the hot spot, 14 wide; white inside below it; at the hot spot
-  // the white neck with black on its left.
-  for (int x = 94; x < 108; ++x) EXPECT_EQ(pixel(x, 43), 0) << x;
-  for (int x = 95; x < 107; ++x) EXPECT_EQ(pixel(x, 44), 15) << x;
-  EXPECT_EQ(pixel(100, 50), 15);
-  EXPECT_EQ(pixel(99, 50), 0);
+  // The arrow's black tip at the hot spot, white inside below it; the
+  // hourglass's black top bar 6 rows below and from 9 pixels right of the
+  // hot spot, 7 wide, white inside below the bar.
+  EXPECT_EQ(pixel(100, 50), 0);
+  EXPECT_EQ(pixel(101, 52), 15);
+  for (int x = 109; x < 116; ++x) EXPECT_EQ(pixel(x, 56), 0) << x;
+  for (int x = 110; x < 115; ++x) EXPECT_EQ(pixel(x, 57), 15) << x;
   m.PrinterReports("off line, out of paper");
   EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: off line, out of paper)");
   m.PrinterReports("");
@@ -370,7 +370,7 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   EXPECT_EQ(pixel(100, 50), 6) << "the kernel's hidden pointer is back";
   m.SetVisible(true);
   EXPECT_EQ(pixel(100, 50), 15);
-  EXPECT_EQ(pixel(94, 43), 6);
+  EXPECT_EQ(pixel(115, 56), 6);
   const std::string reason =
       "error 24: /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line";
   m.PrintingFailed(reason);

@@ -446,16 +446,16 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   const auto waiting = [&](int waited_ms) {
     return [&, waited_ms] { ASSERT_TRUE(machine_->ServeWhilePrinting(waited_ms)); };
   };
-  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {99, 50}, {94, 43}, {107, 43}, {95, 44}, {106, 44}};
+  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {101, 52}, {109, 56}, {115, 56}, {110, 57}, {114, 57}};
   const std::vector<uint32_t> screen(hot_spot.size(), brown);
   EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
 
   machine_->PrinterReports("media-empty");
   EXPECT_TRUE(shows(own, waiting(100), hot_spot, screen)) << "nothing before half a second";
-  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
-  // left of the hot spot, 14 wide; white inside below it; at the hot spot
-  // the white neck with black on its left.
-  const std::vector<uint32_t> hourglass{0xFFFFFF, 0, 0, 0, 0xFFFFFF, 0xFFFFFF};
+  // The arrow's black tip at the hot spot, white inside below it; the
+  // hourglass's black top bar 6 rows below and from 9 pixels right of the
+  // hot spot, 7 wide, white inside below the bar.
+  const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
   EXPECT_TRUE(shows(own + " (waiting for the printer: media-empty)", waiting(600), hot_spot, hourglass));
   machine_->PrinterReports("");
   EXPECT_TRUE(shows(own + " (waiting for the printer)", waiting(700), hot_spot, hourglass));
@@ -830,12 +830,12 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
     };
     EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
         << SwayTitle(sway);
-    // The hourglass's top bar black from 6 pixels left of and 7 rows above
-    // the hot spot, white inside below it, the white neck at the hot spot
-    // with black on its left.
-    const std::vector<std::pair<int, int>> hot_spot{{314, 233}, {327, 233}, {315, 234},
-                                                    {326, 234}, {320, 240}, {319, 240}};
-    const std::vector<uint32_t> hourglass{0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0};
+    // The arrow's black tip at the hot spot, white inside below it; the
+    // hourglass's black top bar from 9 pixels right of and 6 rows below
+    // the hot spot, white inside below it.
+    const std::vector<std::pair<int, int>> hot_spot{{320, 240}, {321, 242}, {329, 246},
+                                                    {335, 246}, {330, 247}, {334, 247}};
+    const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
     std::vector<uint32_t> colours;
     EXPECT_TRUE(WaitFor([&] {
       colours = shown(hot_spot);
