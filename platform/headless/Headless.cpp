@@ -1,6 +1,8 @@
 #include "platform/headless/Headless.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 #include <iostream>
 
 #include "platform/Png.h"
@@ -65,7 +67,13 @@ bool Machine::ServeWhilePrinting(int) {
   if (!script_.empty() && (steps_in_wait_ || script_.front().kind == Step::Kind::kPrinting)) {
     const Step step = script_.front();
     script_.pop_front();
-    ApplyStep(step);
+    // Nothing may leave the wait but its end (a CUPS wait runs inside
+    // libcups): a snapshot that cannot be written fails the next input read.
+    try {
+      ApplyStep(step);
+    } catch (const std::runtime_error&) {
+      step_failure_ = std::current_exception();
+    }
   }
   const bool esc = give_up_.Keys(keys_);
   const bool cancel = give_up_.Pointer(pointer_.view.x, pointer_.view.y, options_.mouse_present ? buttons_ : 0);
@@ -79,6 +87,7 @@ void Machine::PrintingDone() {
 
 void Machine::InputRead(bool news) {
   ThrowIfInterrupted();
+  if (step_failure_) std::rethrow_exception(std::exchange(step_failure_, nullptr));
   virtual_us_ += kMicrosecondsPerRead;
   if (news) {
     idle_reads_ = 0;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -141,6 +142,7 @@ class Machine final : public ScreenStateDevice,
   PrinterGiveUp give_up_;
   bool printing_ = false;     // the printer waits
   bool steps_in_wait_ = false;  // the script's `printing` step came in this wait
+  std::exception_ptr step_failure_;  // of a step applied while the printer waited
 
   int buttons_ = 0;
   std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave
