@@ -1,13 +1,41 @@
 #include "platform/WindowDevices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace platform {
 
+namespace {
+
+// The shortest time between two presented frames (about 60 a second).
+constexpr uint64_t kFrameMs = 16;
+
+}  // namespace
+
 void WindowDevices::Write(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+}
+
+bool WindowDevices::FrameDue(uint64_t now_ms, bool before_wait) {
+  if (mode_ == 0) return false;
+  if (!before_wait && now_ms - last_look_ms_ < kFrameMs) return false;
+  if (now_ms - last_present_ms_ < kFrameMs) return false;
+  last_look_ms_ = now_ms;
+  return true;
+}
+
+void WindowDevices::FramePresented(uint64_t now_ms) {
+  last_present_ms_ = now_ms;
+  ++presents_;
+}
+
+int WindowDevices::WaitTimeout(uint64_t now_ms) const {
+  int timeout = waits_.Timeout(clock_.MillisecondsToNextTick());
+  if (mode_ != 0 && now_ms - last_present_ms_ < kFrameMs)
+    timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now_ms));
+  return std::max(timeout, 1);
 }
 
 bool WindowDevices::ServeWhilePrinting(int waited_ms) {

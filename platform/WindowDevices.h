@@ -30,6 +30,8 @@ class WindowDevices : public HostInput, public TextScreen, public PrinterWaiter 
   void PrintingFailed(std::string_view reason) final;
   // The dialog's Cancel, which gives up while the printer waits.
   void SetCancelButton(const ScreenRect& button) { give_up_.SetCancelButton(button); }
+  // Frames presented so far.
+  int Presents() const { return presents_; }
 
  protected:
   explicit WindowDevices(const std::string& own_title) : wait_view_(own_title) {}
@@ -40,11 +42,23 @@ class WindowDevices : public HostInput, public TextScreen, public PrinterWaiter 
   virtual void PresentWhilePrinting(bool now) = 0;
   PointerView ShownPointer() const override { return wait_view_.Pointer(pointer_.view); }
 
+  // At most about 60 frames a second. FrameDue: whether to look for a
+  // changed frame at now_ms (before_wait: the machine is about to wait, so
+  // a look held back is taken now); FramePresented: one was presented.
+  bool FrameDue(uint64_t now_ms, bool before_wait);
+  void FramePresented(uint64_t now_ms);
+  // How long a wait for the host may take at now_ms: to the next clock
+  // tick while the program watches the clock, and to when a frame the rate
+  // held back is due; at least 1 ms.
+  int WaitTimeout(uint64_t now_ms) const;
+
  private:
   PrinterWaitView wait_view_;
   PrinterGiveUp give_up_;
   bool waiting_ = false;
   bool failed_ = false;  // the title shows a failure
+  uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
+  int presents_ = 0;
 };
 
 }  // namespace platform

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -11,8 +10,6 @@ namespace platform::sdl {
 
 namespace {
 
-// The shortest time between two presented frames (about 60 a second).
-constexpr uint64_t kFrameMs = 16;
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -123,11 +120,8 @@ bool Machine::Handle(const SDL_Event& event) {
 }
 
 void Machine::PresentIfDue(bool before_wait) {
-  if (mode_ == 0) return;
   const uint64_t now = SDL_GetTicks64();
-  if (!before_wait && now - last_look_ms_ < kFrameMs) return;
-  if (now - last_present_ms_ < kFrameMs) return;
-  last_look_ms_ = now;
+  if (!FrameDue(now, before_wait)) return;
   bool fresh = false;
   const std::optional<PixelTarget> target = window_.Target(fresh);
   if (!target) return;
@@ -139,20 +133,13 @@ void Machine::PresentIfDue(bool before_wait) {
   if (runs.empty() && !exposed_) return;
   window_.Present(runs, exposed_);
   exposed_ = false;
-  last_present_ms_ = now;
-  ++presents_;
+  FramePresented(now);
 }
 
 void Machine::WaitForEvent() {
   PresentIfDue(true);
   speaker_.CloseWhenQuiet();
-  // Wake for the next clock tick when the program watches the clock, and
-  // for a frame the rate limit held back.
-  int timeout = waits_.Timeout(clock_.MillisecondsToNextTick());
-  const uint64_t now = SDL_GetTicks64();
-  if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
-    timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
-  SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
+  SDL_WaitEventTimeout(nullptr, WaitTimeout(SDL_GetTicks64()));
   waits_.Waited(Pump());
   PresentIfDue(false);
 }

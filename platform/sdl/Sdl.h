@@ -246,9 +246,7 @@ class Machine final : public WindowDevices, public Speaker {
 
   // Empty when the window opened; otherwise why it did not, for the user.
   std::string DisplayFailure() const { return window_.Failure(); }
-  // Frames presented so far, and the colour (0xFFRRGGBB) the window shows
-  // at a screen pixel.
-  int Presents() const { return presents_; }
+  // The colour (0xFFRRGGBB) the window shows at a screen pixel.
   uint32_t ShownColour(int x, int y) const { return window_.ShownColour(x, y); }
   int Scale() const { return window_.Scale(); }
   uint32_t WindowId() const { return window_.Id(); }
@@ -275,8 +273,6 @@ class Machine final : public WindowDevices, public Speaker {
 
   bool quit_ = false;
   bool exposed_ = false;
-  uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
-  int presents_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -270,8 +270,7 @@ class Machine final : public WindowDevices, public Speaker {
   void Tone(double hz, int milliseconds) override { speaker_.Tone(hz, milliseconds); }
 
   std::string DisplayFailure() const { return window_.Failure(); }
-  // Frames committed so far, and the window (its scales, buffer, state).
-  int Presents() const { return presents_; }
+  // The window (its scales, buffer, state).
   const Window& Shown() const { return window_; }
 
  private:
@@ -289,8 +288,6 @@ class Machine final : public WindowDevices, public Speaker {
   sdl::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
-  int presents_ = 0;
 };
 
 }  // namespace platform::wayland
