@@ -143,8 +143,9 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
 // so first, as a failure's title does, so that a short title bar shows it.
 std::string WindowTitle(const dmpsetup::PrinterChoice &choice) {
   if (choice.fallback == dmpsetup::PrinterChoice::Fallback::kNothingFound) return "no printer found - dmpsetup";
-  if (!choice.queue.empty()) return "Your friend the TANDY DMP 440 - dmpsetup - CUPS queue " + choice.queue;
-  return "Your friend the TANDY DMP 440 - dmpsetup - " + (choice.printer == "-" ? "standard output" : choice.printer);
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
+  if (!choice.queue.empty()) return own + "CUPS queue " + choice.queue;
+  return own + (choice.printer == "-" ? "standard output" : choice.printer);
 }
 
 // Runs the program on a machine, with `box` answering the printer's
