@@ -70,7 +70,8 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
   if (device) return {device->name, {}, std::string(device_rule)};
   if (queue) return {{}, queue->name, std::string(kQueueRule)};
   std::string why;
-  if (usb_count + port_count + queue_count == 0) {
+  const bool nothing = usb_count + port_count + queue_count == 0;
+  if (nothing) {
     why = "no printer was found on this machine";
   } else {
     why = "no single printer was found (" + Counted(usb_count, "USB printer device", "USB printer devices") +
@@ -78,7 +79,8 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
           Counted(queue_count, "raw CUPS queue", "raw CUPS queues") +
           " to a printer port); choose one with --save-printer";
   }
-  return {std::string(kDefaultTarget), {}, "the default: " + why};
+  return {std::string(kDefaultTarget), {}, "the default: " + why,
+          nothing ? PrinterChoice::Fallback::kNothingFound : PrinterChoice::Fallback::kNoSingle};
 }
 
 std::string DeviceLine(const PrinterCandidate& device) {

@@ -24,6 +24,10 @@ struct PrinterChoice {
   std::string printer;  // empty for a queue
   std::string queue;    // a CUPS queue
   std::string reason;
+  // Whether the target is the /dev/lp0 of last resort, and why: nothing was
+  // found, or more than one printer and none chosen.
+  enum class Fallback { kNone, kNothingFound, kNoSingle };
+  Fallback fallback = Fallback::kNone;
   // "/dev/usb/lp0", "the CUPS queue dmp".
   std::string Shown() const;
 };

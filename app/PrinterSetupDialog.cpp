@@ -45,9 +45,14 @@ void OpenDialogWindow(vexo::Kernel& k, const Placement& at) {
   OpenDialogLookWindow(k, at.left, at.top, at.right, at.bottom, "Your friend the TANDY DMP 440");
 }
 
+// The push buttons' place in the window and their size.
+constexpr int16_t kButtonX = 424, kGoY = 104, kCancelY = 160;
+constexpr int16_t kButtonWidth = 72, kButtonHeight = 36;
+
 void SetButtonFields(vexo::Kernel& k, const Placement& at, int16_t control) {
-  vexo::SetPushButtonRequest(k, static_cast<int16_t>(at.left + 424),
-                             static_cast<int16_t>(at.top + (control == kGo ? 104 : 160)), 72, 36);
+  vexo::SetPushButtonRequest(k, static_cast<int16_t>(at.left + kButtonX),
+                             static_cast<int16_t>(at.top + (control == kGo ? kGoY : kCancelY)), kButtonWidth,
+                             kButtonHeight);
   k.controls.request.PictureDX = k.controls.request.PictureDY = 5;
 }
 
@@ -147,6 +152,12 @@ void RunDialog(vexo::Kernel& k) {
 }
 
 }  // namespace
+
+platform::ScreenRect DialogCancelButton() {
+  const Placement at;
+  const int left = at.left + kButtonX, top = at.top + kCancelY;
+  return {left, top, left + kButtonWidth, top + kButtonHeight};
+}
 
 int16_t PrinterSetupDialog(vexo::Kernel& k) {
   // The dialog's own error handler: every run-time error ends the run

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/Kernel.h"
+#include "platform/PrinterGiveUp.h"
 
 namespace dmpsetup {
 
@@ -23,6 +24,9 @@ int RunProgram(vexo::Kernel& k, const std::function<int(vexo::Kernel&)>& screen)
 
 // The printer setup dialog; returns 0 after GO or Cancel.
 int16_t PrinterSetupDialog(vexo::Kernel& k);
+// Where the dialog's Cancel stands, as its hot spot (a click strictly
+// inside operates it): a click there while the printer waits gives up.
+platform::ScreenRect DialogCancelButton();
 
 // Opens a window of the dialog's look at the rectangle: fixed, without a
 // close box, a single outline, the client in colour 7, the title centred.

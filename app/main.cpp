@@ -16,6 +16,7 @@
 #include "app/PrinterChooser.h"
 #include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
+#include "app/PrinterTroubleBox.h"
 #include "app/Program.h"
 #include "platform/Png.h"
 #include "platform/QuotedName.h"
@@ -75,12 +76,14 @@ std::vector<platform::headless::Step> ReadScript(const std::string &file) {
 }
 
 // The printer GO sends to: its CUPS queue, else its target; waiting with
-// `waiter` (null: without serving a window).
+// `waiter` (null: without serving a window), asking `trouble` before a
+// failure surfaces (null: it surfaces at once).
 platform::printer::PrinterTarget Printer(const dmpsetup::CommandLine &command_line,
                                        const dmpsetup::PrinterChoice &choice, int standard_output,
-                                       platform::PrinterWaiter *waiter) {
+                                       platform::PrinterWaiter *waiter,
+                                       platform::printer::PrinterTroubleHandler *trouble) {
   const platform::printer::PrinterTarget::Settings settings{command_line.printer_timeout_seconds * 1000, waiter,
-                                                          standard_output};
+                                                          standard_output, trouble};
   if (!choice.queue.empty()) return platform::printer::PrinterTarget::Queue(choice.queue, settings);
   return platform::printer::PrinterTarget(choice.printer, settings);
 }
@@ -140,10 +143,13 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
   return 0;
 }
 
-// How the window's title names where GO sends.
-std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
-  if (!choice.queue.empty()) return "CUPS queue " + choice.queue;
-  return choice.printer == "-" ? "standard output" : choice.printer;
+// The window's title names where GO sends; where nothing was found it says
+// so first, as a failure's title does, so that a short title bar shows it.
+std::string WindowTitle(const dmpsetup::PrinterChoice &choice) {
+  if (choice.fallback == dmpsetup::PrinterChoice::Fallback::kNothingFound) return "no printer found - dmpsetup";
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
+  if (!choice.queue.empty()) return own + "CUPS queue " + choice.queue;
+  return own + (choice.printer == "-" ? "standard output" : choice.printer);
 }
 
 // What a run shows: the dialog, or the chooser; and the window's title.
@@ -152,10 +158,11 @@ struct Screen {
   std::function<int(vexo::Kernel &)> run;
 };
 
-// Runs the program on a machine and returns its exit status.
+// Runs the program on a machine, with `box` answering the printer's
+// failures in its kernel, and returns its exit status.
 template <class Machine>
-int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
-        const std::map<char, std::string> &drives, const Screen &screen) {
+int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBox &box,
+        const dmpsetup::CommandLine &command_line, const std::map<char, std::string> &drives, const Screen &screen) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
@@ -164,6 +171,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
   int status = 0;
   {
     vexo::Kernel k(machine_services);
+    box.ShowIn(&k);
     try {
       status = screen.run(k);
     } catch (const vexo::ProgramEnd &end) {
@@ -175,6 +183,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
                    "for input\n";
       status = kStatusScriptExhausted;
     }
+    box.ShowIn(nullptr);
   }
   if (!command_line.last_frame.empty()) {
     if (const auto frame = machine.LastFrame()) {
@@ -198,14 +207,23 @@ int SetStandardOutputAside() {
   return printer_output;
 }
 
-// Runs the program on a window's machine, which also serves the printer's
-// wait, and says why the window did not open where it did not.
+// Runs the program on a machine that also serves the printer's wait (where
+// the dialog's Cancel gives up on it), with the box that offers Retry.
 template <class Machine>
-int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line,
-             const dmpsetup::PrinterChoice &choice, int standard_output,
-             const std::map<char, std::string> &drives, const Screen &screen) {
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
-  const int status = Run(machine, printer, command_line, drives, screen);
+int RunWaiting(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+               int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+  machine.SetCancelButton(dmpsetup::DialogCancelButton());
+  dmpsetup::PrinterTroubleBox box(choice);
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine, &box);
+  return Run(machine, printer, box, command_line, drives, screen);
+}
+
+// Runs the program in a window's machine, and says why the window did not
+// open where it did not.
+template <class Machine>
+int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
+             int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+  const int status = RunWaiting(machine, command_line, choice, standard_output, drives, screen);
   if (!machine.DisplayFailure().empty())
     std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
   return status;
@@ -257,8 +275,7 @@ int RunHeadless(const dmpsetup::CommandLine &command_line, const dmpsetup::Print
     options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
-  return Run(machine, printer, command_line, drives, screen);
+  return RunWaiting(machine, command_line, choice, standard_output, drives, screen);
 }
 
 // --choose-printer: the chooser window over what --list-printers lists;
@@ -324,13 +341,12 @@ int Main(int argc, char **argv) {
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {
-    platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
+    platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr, nullptr);
     return dmpsetup::SendPrinterCodes(printer, command_line.pitch, command_line.quality) == 0 ? 0
                                                                                               : kStatusError;
   }
   const std::map<char, std::string> drives = DriveMap(command_line, argv[0]);
-  const Screen dialog{"Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice),
-                      [](vexo::Kernel &k) { return dmpsetup::RunProgram(k); }};
+  const Screen dialog{WindowTitle(choice), [](vexo::Kernel &k) { return dmpsetup::RunProgram(k); }};
   if (!command_line.headless) return RunWindow(command_line, choice, standard_output, drives, dialog);
   return RunHeadless(command_line, choice, standard_output, drives, dialog);
 }

@@ -151,6 +151,10 @@ class Printer {
   virtual int Write(std::span<const uint8_t> bytes) = 0;
 };
 
+// What ended a wait for the printer that the user gave up: a click on the
+// dialog's Cancel, Esc, or the window closed.
+enum class WaitEnd { kCancel, kEsc, kClosed };
+
 // The machine's side of a printer's wait: while the target takes the bytes,
 // the printer calls ServeWhilePrinting between short waits of its own, so
 // that a window stays served. The kernel never sees it.
@@ -159,8 +163,10 @@ class PrinterWaiter {
   virtual ~PrinterWaiter() = default;
   // Handles the machine's pending events (repaints, and after a while a
   // sign that the program waits for the printer); waited_ms: since the
-  // write began. False when the user asked to quit: the printer gives up.
+  // write began. False when the user gave up on the printer (GivenUpBy
+  // tells how): the printer gives up.
   virtual bool ServeWhilePrinting(int waited_ms) = 0;
+  virtual WaitEnd GivenUpBy() const { return WaitEnd::kClosed; }
   // What the printer reports while it is waited for ("media-empty", "off
   // line"); empty when it reports nothing.
   virtual void PrinterReports(std::string_view) {}
@@ -201,7 +207,8 @@ struct Interrupted {
   int number;
 };
 // A run ends while the printer waits: the user gave up on it (closed the
-// window); the printer has said so on standard error.
+// window, or gave up and then did not retry); the printer has said so on
+// standard error.
 struct PrinterAbandoned {};
 
 }  // namespace platform

@@ -60,8 +60,11 @@ void PointerEvents::Follow(PointerState& pointer) {
   if (TakeMoves(x, y)) pointer.MoveTo(x, y);
 }
 
-void PointerEvents::Drop(PointerState& pointer) {
+void PointerEvents::Drop(PointerState& pointer, const std::function<void(int x, int y, int buttons)>& change) {
   if (entries_.empty()) return;
+  if (change)
+    for (const Entry& entry : entries_)
+      if (entry.change) change(entry.x, entry.y, entry.buttons);
   pointer.MoveTo(entries_.back().x, entries_.back().y);
   entries_.clear();
 }

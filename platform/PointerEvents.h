@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 
 #include "platform/Compose.h"
 
@@ -37,8 +38,9 @@ class PointerEvents {
   // where it is while no button change holds it back.
   void Follow(PointerState& pointer);
   // Forgets what the program has not read (input while it is not listening);
-  // the pointer goes where the last of it left it.
-  void Drop(PointerState& pointer);
+  // the pointer goes where the last of it left it. `change` (when given)
+  // sees each button change first: where it happened and the buttons after it.
+  void Drop(PointerState& pointer, const std::function<void(int x, int y, int buttons)>& change = {});
   bool Pending() const { return !entries_.empty(); }
 
  private:

@@ -1,6 +1,5 @@
 #include "platform/PrinterWaitView.h"
 
-#include "platform/Keys.h"
 #include "platform/WaitPointer.h"
 
 namespace platform {
@@ -9,6 +8,7 @@ namespace {
 
 // How long the printer waits before the window says so.
 constexpr int kShownAfterMs = 500;
+constexpr const char* kProgramName = "dmpsetup";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::string PrinterWaitView::Title() const {
 }
 
 std::string PrinterWaitView::FailedTitle(std::string_view reason) const {
-  return own_title_ + " - " + std::string(reason);
+  return std::string(reason) + " - " + kProgramName;
 }
 
 PointerView PrinterWaitView::Pointer(const PointerView& kernels) const {
@@ -45,14 +45,6 @@ PointerView PrinterWaitView::Pointer(const PointerView& kernels) const {
   waiting.shape = HourglassPointer();
   waiting.visible = true;
   return waiting;
-}
-
-bool EscTyped(KeystrokeQueue& keys) {
-  const Keystroke esc = KeystrokeOf(NamedKey::kEsc);
-  bool typed = false;
-  for (Keystroke key; keys.Take(key);)
-    if (key.character == esc.character && key.scan == esc.scan) typed = true;
-  return typed;
 }
 
 }  // namespace platform

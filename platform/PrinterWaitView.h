@@ -2,8 +2,8 @@
 // machines: after half a second the window's own title says that the
 // program waits (with what the printer reports) and the pointer is the
 // platform's hourglass; when the wait is over both come back. A failure's
-// reason follows the window's own title. Esc during the wait gives up on
-// the printer as closing the window does.
+// title puts the reason first and the program's name last, where a short
+// title bar still shows it.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/Compose.h"
-#include "platform/KeystrokeQueue.h"
 
 namespace platform {
 
@@ -38,9 +37,5 @@ class PrinterWaitView {
   bool shown_ = false;  // the title and pointer say the printer is waited for
   std::string report_;
 };
-
-// Takes every keystroke from `keys` (none is for the program while the
-// printer waits); true when one of them was Esc.
-bool EscTyped(KeystrokeQueue& keys);
 
 }  // namespace platform

@@ -25,26 +25,29 @@ PointerShape ShapeOf(const std::array<std::string_view, 16>& rows, int hot_x, in
 }  // namespace
 
 const PointerShape& HourglassPointer() {
+  // The arrow's tip is the hot spot; the hourglass hangs below and to the
+  // right of it, clear of the label the arrow points at (GO's, after a
+  // click on it).
   static const PointerShape shape = ShapeOf(
       {
-          "##############  ",
-          "#............#  ",
-          "##############  ",
-          " #..........#   ",
-          "  #........#    ",
-          "   #......#     ",
-          "    #....#      ",
-          "     #..#       ",
-          "     #..#       ",
-          "    #.##.#      ",
-          "   #..##..#     ",
-          "  #..####..#    ",
-          " #..######..#   ",
-          "##############  ",
-          "#............#  ",
-          "##############  ",
+          "#               ",
+          "##              ",
+          "#.#             ",
+          "#..#            ",
+          "#...#           ",
+          "#....#          ",
+          "#.....#  #######",
+          "#......# #.....#",
+          "#....### #######",
+          "#.#..#    #...# ",
+          "## #..#    #.#  ",
+          "#  #..#    #.#  ",
+          "    #..#  #.#.# ",
+          "    #..# #######",
+          "     ##  #.....#",
+          "         #######",
       },
-      6, 7);
+      0, 0);
   return shape;
 }
 

@@ -1,5 +1,6 @@
 // The platform's own pointer while the program waits for the printer: an
-// hourglass, composed in place of the kernel's shape until the wait ends.
+// arrow with an hourglass below and to the right of it, composed in place of
+// the kernel's shape until the wait ends.
 #pragma once
 
 #include "platform/Platform.h"

@@ -16,11 +16,12 @@ std::string ErrorLine(int16_t number) { return "ERROR: " + FormatSigned(number);
   std::vector<int16_t> fonts{0, 0, 0};
   std::string title = "UNRECOVERABLE ERROR!";
   int16_t kind = kErrorKind;
-  // Closing the window dismisses the report like its OK button: the run
-  // still ends on the error.
+  // Closing the window, or a script that ends at the report, dismisses it
+  // like its OK button: the run still ends on the error.
   try {
     MessageBox(k, lines, fonts, title, kind);
   } catch (const platform::QuitRequested&) {
+  } catch (const platform::ScriptExhausted&) {
   }
   ScreenSetup(k, 0, -1);
   throw ProgramEnd{1};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
+#include <utility>
 
 #include "platform/Png.h"
 #include "platform/Signals.h"
@@ -14,16 +16,6 @@ Machine::Machine(Options options) : options_(std::move(options)) {
 }
 
 uint16_t Machine::ProbeFlags() { return options_.display_present ? 32 : 0; }
-
-void Machine::SetMode(int mode) {
-  if (mode == 0 && mode_ != 0) last_graphics_ = ScreenImage();
-  mode_ = mode;
-  palette_ = StandardPalette();
-}
-
-void Machine::SetPaletteRegister(int attribute, Rgb6 colour) { palette_[attribute & 15] = colour; }
-
-Rgb6 Machine::PaletteRegister(int attribute) const { return palette_[attribute & 15]; }
 
 void Machine::Read(int& x, int& y, int& buttons) {
   const auto reading = [this] {
@@ -69,13 +61,33 @@ IndexImage Machine::VisiblePageImage() const { return CaptureScreen(frame_, Heig
 
 IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_.view); }
 
-std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return ScreenImage();
-  return last_graphics_;
+bool Machine::ServeWhilePrinting(int) {
+  if (!printing_) give_up_.Begin();
+  printing_ = true;
+  if (!script_.empty() && (steps_in_wait_ || script_.front().kind == Step::Kind::kPrinting)) {
+    const Step step = script_.front();
+    script_.pop_front();
+    // Nothing may leave the wait but its end (a CUPS wait runs inside
+    // libcups): a snapshot that cannot be written fails the next input read.
+    try {
+      ApplyStep(step);
+    } catch (const std::runtime_error&) {
+      step_failure_ = std::current_exception();
+    }
+  }
+  const bool esc = give_up_.Keys(keys_);
+  const bool cancel = give_up_.Pointer(pointer_.view.x, pointer_.view.y, options_.mouse_present ? buttons_ : 0);
+  return !esc && !cancel;
+}
+
+void Machine::PrintingDone() {
+  printing_ = false;
+  steps_in_wait_ = false;
 }
 
 void Machine::InputRead(bool news) {
   ThrowIfInterrupted();
+  if (step_failure_) std::rethrow_exception(std::exchange(step_failure_, nullptr));
   virtual_us_ += kMicrosecondsPerRead;
   if (news) {
     idle_reads_ = 0;
@@ -118,6 +130,9 @@ void Machine::ApplyStep(const Step& step) {
       break;
     case Step::Kind::kFramebuffer:
       WritePalettePng(step.file, VisiblePageImage());
+      break;
+    case Step::Kind::kPrinting:
+      steps_in_wait_ = printing_;
       break;
   }
 }

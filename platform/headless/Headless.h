@@ -10,10 +10,17 @@
 // ScriptExhausted. A snapshot that cannot be written throws
 // std::runtime_error from the read that applies it.
 //
+// While the printer waits, no step is applied until the script's next step
+// is `printing`; from there one step is applied each time the wait serves
+// the machine, to the wait's end (Esc, or a click on Cancel, gives up on the
+// printer as in a window). A script that runs out meanwhile leaves the wait
+// to its deadline.
+//
 // Sections: script steps and their parser; the machine.
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -25,12 +32,13 @@
 #include "platform/Compose.h"
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
-#include "platform/PointerStateDevice.h"
+#include "platform/PrinterGiveUp.h"
+#include "platform/ScreenStateDevice.h"
 
 namespace platform::headless {
 
 struct Step {
-  enum class Kind { kKey, kAltDown, kAltUp, kMove, kDown, kUp, kWait, kSnapshot, kFramebuffer };
+  enum class Kind { kKey, kAltDown, kAltUp, kMove, kDown, kUp, kWait, kSnapshot, kFramebuffer, kPrinting };
   Kind kind = Kind::kKey;
   Keystroke key;       // kKey
   int x = 0, y = 0;    // kMove
@@ -67,22 +75,17 @@ struct Options {
   std::function<void()> waiting;
 };
 
-class Machine final : public Display,
-                      public PointerStateDevice,
+class Machine final : public ScreenStateDevice,
                       public KeyboardDevice,
                       public Clock,
                       public Speaker,
-                      public TextScreen {
+                      public TextScreen,
+                      public PrinterWaiter {
  public:
   explicit Machine(Options options);
 
   // Display.
   uint16_t ProbeFlags() override;
-  void SetMode(int mode) override;
-  int Mode() const override { return mode_; }
-  void SetPaletteRegister(int attribute, Rgb6 colour) override;
-  Rgb6 PaletteRegister(int attribute) const override;
-  FrameBuffer& Frame() override { return frame_; }
 
   // Pointer device (the rest is PointerStateDevice's).
   bool Present() override { return options_.mouse_present; }
@@ -102,6 +105,13 @@ class Machine final : public Display,
   void Write(std::string_view bytes) override;
   void Clear() override {}
 
+  // The printer's wait: the script's `printing` steps, Esc and Cancel.
+  bool ServeWhilePrinting(int waited_ms) override;
+  WaitEnd GivenUpBy() const override { return give_up_.end(); }
+  void PrintingDone() override;
+  // The dialog's Cancel, which gives up while the printer waits.
+  void SetCancelButton(const ScreenRect& button) { give_up_.SetCancelButton(button); }
+
   // The visible screen as the user sees it, pointer included when shown.
   std::vector<uint8_t> Screen() const { return ScreenImage().indices; }
   // The visible page without the pointer.
@@ -109,13 +119,8 @@ class Machine final : public Display,
   // The same with their height and the palette in force.
   IndexImage ScreenImage() const;
   IndexImage VisiblePageImage() const;
-  int Height() const override { return mode_ == 9 ? 350 : 480; }
   std::array<Rgb6, 16> Palette() const { return palette_; }
   const PointerView& Pointer() const { return pointer_.view; }
-  // The screen the user saw last: as it was just before the display
-  // returned to text mode, or the screen now while a graphics mode is set;
-  // nullopt when no graphics mode was ever set.
-  std::optional<IndexImage> LastFrame() const;
   bool StepsLeft() const { return !script_.empty(); }
   // Adds steps to the end of the script (a test that goes on after the
   // script ran out).
@@ -134,10 +139,10 @@ class Machine final : public Display,
   int idle_reads_ = 0;
   uint64_t virtual_us_ = 0;
 
-  int mode_ = 0;
-  FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_ = StandardPalette();
-  std::optional<IndexImage> last_graphics_;
+  PrinterGiveUp give_up_;
+  bool printing_ = false;     // the printer waits
+  bool steps_in_wait_ = false;  // the script's `printing` step came in this wait
+  std::exception_ptr step_failure_;  // of a step applied while the printer waited
 
   int buttons_ = 0;
   std::array<int, 3> last_reading_{-1, -1, -1};  // x, y, buttons the last pointer read gave

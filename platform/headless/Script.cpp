@@ -144,6 +144,9 @@ void ParseLine(int number, std::string_view line, std::vector<Step>& steps) {
     Step step = parser.Make(name == "snapshot" ? Step::Kind::kSnapshot : Step::Kind::kFramebuffer);
     step.file = std::string(parser.Argument(0));
     steps.push_back(step);
+  } else if (name == "printing") {
+    parser.ExpectArguments(0, 0, "nothing");
+    steps.push_back(parser.Make(Step::Kind::kPrinting));
   } else {
     parser.Fail("unknown step " + Quoted(name));
   }

@@ -24,10 +24,15 @@ std::string_view Meaning(int failure) {
 
 }  // namespace
 
-Attempt Failed(int failure, const std::string& what, std::string_view hint) {
+Attempt Failed(int failure, const std::string& what, std::string_view hint, PrinterTrouble::Kind kind) {
   std::string line = what + " (error " + std::to_string(failure) + ", " + std::string(Meaning(failure));
   if (!hint.empty()) line += "; " + std::string(hint);
-  return {failure, line + ")", false, "error " + std::to_string(failure) + ": " + what};
+  Attempt attempt;
+  attempt.failure = failure;
+  attempt.message = line + ")";
+  attempt.reason = "error " + std::to_string(failure) + ": " + what;
+  attempt.kind = kind;
+  return attempt;
 }
 
 std::string Seconds(int milliseconds) {
@@ -41,12 +46,26 @@ Attempt TimedOut(const std::string& what, bool device) {
                     "--printer-timeout SECONDS waits longer, 0 without end");
 }
 
-Attempt Abandoned(const std::string& target, std::string_view ended) {
-  return {0,
-          "gave up on " + target + ": the window was closed while the printer waited; nothing more was sent" +
-              std::string(ended),
-          true,
-          {}};
+Attempt Abandoned(const std::string& target, std::string_view ended, WaitEnd how) {
+  Attempt attempt;
+  attempt.message = "gave up on " + target + ": " + std::string(GivenUpPhrase(how)) +
+                    " while the printer waited; nothing more was sent" + std::string(ended);
+  attempt.abandoned = true;
+  attempt.kind = PrinterTrouble::Kind::kGaveUp;
+  attempt.given_up_by = how;
+  return attempt;
+}
+
+std::string_view GivenUpPhrase(WaitEnd how) {
+  switch (how) {
+    case WaitEnd::kCancel:
+      return "Cancel was clicked";
+    case WaitEnd::kEsc:
+      return "Esc was pressed";
+    case WaitEnd::kClosed:
+      break;
+  }
+  return "the window was closed";
 }
 
 }  // namespace platform::printer

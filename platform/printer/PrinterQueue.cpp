@@ -23,6 +23,7 @@ namespace {
 using Failure = Printer::Failure;
 using Outcome = PrinterDeadline::Outcome;
 using Kind = CupsAnswer::Kind;
+using Trouble = PrinterTrouble::Kind;
 
 // The pauses between checks on the job: soon at first (a local queue takes
 // a raw job in milliseconds), doubling up to a few seconds.
@@ -244,13 +245,14 @@ std::string QueueJob::CancelJob() {
 
 Attempt QueueJob::GaveUp(std::string_view subject, bool answered, bool printer) {
   const std::string cancelled = CancelJob();
-  if (waited_ == Outcome::kAbandoned) return Abandoned(target_, cancelled);
+  if (waited_ == Outcome::kAbandoned) return Abandoned(target_, cancelled, deadline_.GivenUpBy());
   const std::string within = " within " + Seconds(deadline_.TimeoutMs());
   if (answered) return TimedOut(std::string(subject) + within + cancelled, printer);
   return Failed(Failure::kDeviceTimeout,
                 "the CUPS server at " + CupsServerName(server_) + " had not answered about " +
                     std::string(subject) + within + cancelled,
-                std::string(kServerHint) + "; --printer-timeout SECONDS waits longer, 0 without end");
+                std::string(kServerHint) + "; --printer-timeout SECONDS waits longer, 0 without end",
+                Trouble::kNoServer);
 }
 
 Attempt QueueJob::Gone(const CupsAnswer& answer, std::string_view when, bool creating) {
@@ -258,16 +260,17 @@ Attempt QueueJob::Gone(const CupsAnswer& answer, std::string_view when, bool cre
   if (job_ <= 0 && !answer.sent)
     return Failed(Failure::kDeviceUnavailable,
                   "cannot send to " + target_ + ": no CUPS server answers at " + CupsServerName(server_),
-                  kServerHint);
+                  kServerHint, Trouble::kNoServer);
   const std::string what = server + " went away (" + answer.why + ") " + std::string(when) + " on " + target_;
   if (job_ <= 0)
     return Failed(Failure::kDeviceUnavailable,
-                  what + (creating ? "; a job may still print" : "; nothing was sent"), kServerHint);
+                  what + (creating ? "; a job may still print" : "; nothing was sent"), kServerHint,
+                  Trouble::kNoServer);
   done_ = true;  // no server to cancel it with
   const std::string id = std::to_string(job_);
   return Failed(Failure::kDeviceUnavailable,
                 what + "; job " + id + " may still print when the server is back",
-                "lpstat -o shows it, cancel " + id + " removes it");
+                "lpstat -o shows it, cancel " + id + " removes it", Trouble::kNoServer);
 }
 
 Attempt QueueJob::Missing() {
@@ -284,7 +287,7 @@ Attempt QueueJob::Missing() {
       "cannot send to " + target_ + ": the CUPS server at " + CupsServerName(server_) + " has no such queue";
   if (answer.kind == Kind::kAnswered)
     what += names.empty() ? "; it has no queues" : "; its queues are " + Joined(names);
-  return Failed(Failure::kDeviceUnavailable, what, "lpstat -v lists them with their devices");
+  return Failed(Failure::kDeviceUnavailable, what, "lpstat -v lists them with their devices", Trouble::kNoQueue);
 }
 
 // A request the server answered with a refusal.
@@ -295,13 +298,14 @@ Attempt QueueJob::Refused(const CupsAnswer& answer, std::string_view doing) {
   const std::string what =
       "CUPS refused " + std::string(doing) + " on " + target_ + ": " + Quoted(answer.said) + cancelled;
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-    return Failed(Failure::kDeviceTimeout, what, "cupsaccept " + Quoted(name_) + " lets it take jobs");
+    return Failed(Failure::kDeviceTimeout, what, "cupsaccept " + Quoted(name_) + " lets it take jobs",
+                  Trouble::kQueueRejecting);
   if (status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
       status == IPP_STATUS_ERROR_NOT_AUTHENTICATED)
     return Failed(Failure::kPermissionDenied, what);
   if (status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
       status == IPP_STATUS_ERROR_INTERNAL)
-    return Failed(Failure::kDeviceUnavailable, what, kServerHint);
+    return Failed(Failure::kDeviceUnavailable, what, kServerHint, Trouble::kNoServer);
   return Failed(Failure::kDeviceFault, what);
 }
 
@@ -326,10 +330,11 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
     hints += (hints.empty() ? "" : "; ") + ("cupsaccept " + Quoted(name_) + " lets it take jobs");
   if (!queue.accepting)
     return Failed(Failure::kDeviceTimeout,
-                  target_ + " rejects jobs" + Why(Parts(queue)) + "; nothing was sent", hints);
+                  target_ + " rejects jobs" + Why(Parts(queue)) + "; nothing was sent", hints,
+                  Trouble::kQueueRejecting);
   if (queue.state == IPP_PSTATE_STOPPED)
     return Failed(Failure::kDeviceTimeout, target_ + " is stopped" + Why(Parts(queue)) + "; nothing was sent",
-                  hints);
+                  hints, Trouble::kQueueStopped);
 
   ipp_t* create = NewRequest(IPP_OP_CREATE_JOB, "/printers/%s", name_);
   ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "dmpsetup");
@@ -407,7 +412,7 @@ Attempt QueueJob::Follow() {
       const std::string cancelled = CancelJob();
       return Failed(Failure::kDeviceTimeout,
                     target_ + " stopped before it printed " + job + Why(Parts(queue)) + cancelled,
-                    "cupsenable " + Quoted(name_) + " starts it");
+                    "cupsenable " + Quoted(name_) + " starts it", Trouble::kQueueStopped);
     }
     // The last answer's connection is held through the pause: a server that
     // goes away closes it, and the next check comes at once. A server that

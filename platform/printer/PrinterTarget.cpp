@@ -152,9 +152,12 @@ Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t siz
     case WriteOutcome::Kind::kWritten:
     case WriteOutcome::Kind::kReaderEnded:
       return {};
-    case WriteOutcome::Kind::kFailed:
-      return Failed(FailureOf(outcome.error, device),
-                    "cannot write to " + target + ": " + std::strerror(outcome.error) + reported);
+    case WriteOutcome::Kind::kFailed: {
+      Attempt failed = Failed(FailureOf(outcome.error, device),
+                              "cannot write to " + target + ": " + std::strerror(outcome.error) + reported);
+      failed.detail = problem;
+      return failed;
+    }
     case WriteOutcome::Kind::kTimedOut:
       return TimedOut(target + " took " + std::to_string(outcome.written) + " of " + std::to_string(size) +
                           " bytes within " + Seconds(deadline.TimeoutMs()) + reported,
@@ -162,7 +165,7 @@ Attempt Judge(const WriteOutcome& outcome, const std::string& target, size_t siz
     case WriteOutcome::Kind::kAbandoned:
       break;
   }
-  return Abandoned(target, "");
+  return Abandoned(target, "", deadline.GivenUpBy());
 }
 
 // Opens the path without blocking; a FIFO that nothing reads yet is tried
@@ -190,7 +193,7 @@ int OpenPath(const std::string& path, PrinterDeadline& deadline, Attempt& attemp
       return -1;
     }
     if (outcome == Outcome::kAbandoned) {
-      attempt = Abandoned(Quoted(path), "");
+      attempt = Abandoned(Quoted(path), "", deadline.GivenUpBy());
       return -1;
     }
   }
@@ -204,7 +207,8 @@ Attempt WriteToPath(const std::string& path, std::span<const uint8_t> bytes, Pri
   struct stat info {};
   const bool device = fstat(fd.get(), &info) == 0 && S_ISCHR(info.st_mode);
   if (device && ReportsOutOfPaper(fd.get())) {
-    attempt = Failed(Failure::kOutOfPaper, "the printer at " + shown + " reports that it is out of paper");
+    attempt = Failed(Failure::kOutOfPaper, "the printer at " + shown + " reports that it is out of paper", {},
+                     PrinterTrouble::Kind::kOutOfPaper);
   } else {
     const WriteOutcome outcome = WriteUnderDeadline(fd.get(), bytes, deadline, -1, device);
     const bool held =
@@ -234,7 +238,9 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
                        std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   const std::string target = "the printer command " + Quoted(shown);
   const auto fault = [&](const std::string& why) {
-    return Failed(Failure::kDeviceFault, target + " " + why);
+    Attempt failed = Failed(Failure::kDeviceFault, target + " " + why, {}, PrinterTrouble::Kind::kCommandFailed);
+    failed.detail = why;
+    return failed;
   };
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return fault(std::string("could not start: ") + std::strerror(errno));
@@ -259,7 +265,7 @@ Attempt WriteToCommand(const std::vector<std::string>& argv, const std::string& 
   Attempt attempt;
   int unread = 0;
   if (outcome == Outcome::kAbandoned) {
-    attempt = Abandoned(target, ", and the command was ended");
+    attempt = Abandoned(target, ", and the command was ended", deadline.GivenUpBy());
   } else if (outcome == Outcome::kTimedOut) {
     attempt = TimedOut(target + " had not taken the bytes and ended within " + Seconds(deadline.TimeoutMs()) +
                        ", so it was ended");
@@ -287,25 +293,39 @@ PrinterTarget PrinterTarget::Queue(const std::string& name, Settings settings) {
   return PrinterTarget({}, name, settings);
 }
 
+Attempt PrinterTarget::Once(std::span<const uint8_t> bytes) {
+  PrinterDeadline deadline(settings_.timeout_ms, settings_.waiter);
+  Attempt attempt;
+  if (!queue_.empty()) {
+    attempt = SendToQueue(queue_, bytes, deadline);
+  } else if (target_.starts_with('|')) {
+    attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);
+  } else if (target_ == "-") {
+    attempt = WriteToDescriptor(settings_.standard_output, bytes, deadline);
+  } else {
+    attempt = WriteToPath(target_, bytes, deadline);
+  }
+  // A deadline that passed while the printer reported something: that is
+  // the trouble to tell.
+  if (attempt.failure != 0 && attempt.detail.empty()) attempt.detail = deadline.Reported();
+  return attempt;
+}
+
 int PrinterTarget::Write(std::span<const uint8_t> bytes) {
   const WriteSignalsHeld held;
-  Attempt attempt;
-  {
-    PrinterDeadline deadline(settings_.timeout_ms, settings_.waiter);
-    if (!queue_.empty()) {
-      attempt = SendToQueue(queue_, bytes, deadline);
-    } else if (target_.starts_with('|')) {
-      attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);
-    } else if (target_ == "-") {
-      attempt = WriteToDescriptor(settings_.standard_output, bytes, deadline);
-    } else {
-      attempt = WriteToPath(target_, bytes, deadline);
-    }
+  for (;;) {
+    const Attempt attempt = Once(bytes);
+    if (attempt.failure == 0 && !attempt.abandoned) return 0;
+    const PrinterTrouble trouble = TroubleOf(attempt, settings_.timeout_ms);
+    if (attempt.failure != 0 && settings_.waiter) settings_.waiter->PrintingFailed(ShortReason(attempt, trouble, target_));
+    // A window closed while the printer waited ends the run: there is no
+    // window left to ask in.
+    const bool closed = attempt.abandoned && attempt.given_up_by == WaitEnd::kClosed;
+    if (!closed && settings_.trouble && settings_.trouble->Retry(trouble)) continue;
+    std::cerr << "dmpsetup: " << attempt.message << '\n' << std::flush;
+    if (attempt.abandoned) throw PrinterAbandoned{};
+    return attempt.failure;
   }
-  if (!attempt.message.empty()) std::cerr << "dmpsetup: " << attempt.message << '\n' << std::flush;
-  if (attempt.failure != 0 && settings_.waiter) settings_.waiter->PrintingFailed(attempt.reason);
-  if (attempt.abandoned) throw PrinterAbandoned{};
-  return attempt.failure;
 }
 
 }  // namespace platform::printer

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/printer/PrinterTarget.h"
 
 namespace platform::printer {
 
@@ -24,17 +25,31 @@ struct Attempt {
   std::string message;
   bool abandoned = false;
   std::string reason;
+  // What the user can do about it; unsaid: judged from the failure.
+  PrinterTrouble::Kind kind = PrinterTrouble::Kind::kUnsaid;
+  // What the printer reported, how a command ended, how the wait ended.
+  std::string detail;
+  WaitEnd given_up_by = WaitEnd::kClosed;
 };
 
+// The trouble of a failed attempt, or of a wait given up, made with that
+// deadline.
+PrinterTrouble TroubleOf(const Attempt& attempt, int timeout_ms);
+// The reason a window's title shows, "error 68: no printer at /dev/lp0":
+// for a path or device `target` (empty for a queue) the trouble in a few
+// words, else the attempt's own reason.
+std::string ShortReason(const Attempt& attempt, const PrinterTrouble& trouble, const std::string& target);
+
 // "(error N, meaning; hint)" closes the line of a failure.
-Attempt Failed(int failure, const std::string& what, std::string_view hint = {});
+Attempt Failed(int failure, const std::string& what, std::string_view hint = {},
+               PrinterTrouble::Kind kind = PrinterTrouble::Kind::kUnsaid);
 // "10 s", or "1500 ms" where the time is not whole seconds.
 std::string Seconds(int milliseconds);
 // `what` ends with the time it was given ("... within 10 s"); a device
 // gets the hint about paper and line.
 Attempt TimedOut(const std::string& what, bool device = false);
-// The user gave up on `target`; `ended` tells what was done about it.
-Attempt Abandoned(const std::string& target, std::string_view ended);
+// The user gave up on `target` (`how`); `ended` tells what was done about it.
+Attempt Abandoned(const std::string& target, std::string_view ended, WaitEnd how);
 
 // What a printer port's status lines (LPGETSTATUS) say is wrong: "out of
 // paper", "off line", "printer error" (joined with ", "), empty when
@@ -65,6 +80,10 @@ class PrinterDeadline {
   // Tells the waiter what the printer reports while it waits (empty:
   // nothing); said again only when it changes.
   void Report(const std::string& what);
+  // What the printer reported last (empty: nothing).
+  const std::string& Reported() const { return reported_; }
+  // How the user gave up, after Wait said kAbandoned.
+  WaitEnd GivenUpBy() const { return waiter_ ? waiter_->GivenUpBy() : WaitEnd::kClosed; }
 
  private:
   int ElapsedMs() const;

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -12,8 +10,6 @@ namespace platform::sdl {
 
 namespace {
 
-// The shortest time between two presented frames (about 60 a second).
-constexpr uint64_t kFrameMs = 16;
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -30,7 +26,7 @@ int ButtonBit(uint8_t sdl_button) {
 
 // The termination signals are the program's own (they unwind the run);
 // SDL would turn them into a quiet quit request.
-Machine::Machine(Options options) : options_(std::move(options)) {
+Machine::Machine(Options options) : WindowDevices(options.title), options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
@@ -39,38 +35,13 @@ uint16_t Machine::ProbeFlags() {
   return *display_ ? 32 : 0;
 }
 
-void Machine::SetMode(int mode) {
-  if (mode != 0 && !ProbeFlags()) throw std::logic_error("graphics mode set without a display");
-  if (mode == 0 && mode_ != 0) {
-    last_graphics_ = CaptureScreen(frame_, Height(), palette_, ShownPointer());
-    window_.Hide();
-  }
-  mode_ = mode;
-  palette_ = StandardPalette();
-  if (mode != 0) {
-    tracker_.Invalidate();
-    window_.Show(Height());
-  }
-}
-
-std::optional<IndexImage> Machine::LastFrame() const {
-  if (mode_ != 0) return CaptureScreen(frame_, Height(), palette_, ShownPointer());
-  return last_graphics_;
-}
-
-void Machine::Write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+void Machine::GraphicsBegun() {
+  if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
+  tracker_.Invalidate();
+  window_.Show(Height());
 }
 
 // --- Pointer device --------------------------------------------------------
-
-void Machine::Read(int& x, int& y, int& buttons) {
-  Service(pointer_events_.Pending());
-  buttons = pointer_events_.Read(pointer_);
-  x = pointer_.view.x;
-  y = pointer_.view.y;
-}
 
 void Machine::Move(int x, int y) {
   pointer_.MoveTo(x, y);
@@ -78,22 +49,11 @@ void Machine::Move(int x, int y) {
   if (mode_ != 0 && window_.HasMouseFocus()) window_.WarpTo(pointer_.view.x, pointer_.view.y);
 }
 
-// --- Keyboard and clock ----------------------------------------------------
-
-bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.Empty());
-  return keys_.Take(key);
-}
+// --- Keyboard --------------------------------------------------------------
 
 bool Machine::AltHeld() {
   Service(false);
   return (SDL_GetModState() & KMOD_ALT) != 0;
-}
-
-uint32_t Machine::Ticks() {
-  waits_.ClockRead();
-  Service(false);
-  return clock_.Ticks();
 }
 
 // --- Events, presentation and waiting --------------------------------------
@@ -160,11 +120,8 @@ bool Machine::Handle(const SDL_Event& event) {
 }
 
 void Machine::PresentIfDue(bool before_wait) {
-  if (mode_ == 0) return;
   const uint64_t now = SDL_GetTicks64();
-  if (!before_wait && now - last_look_ms_ < kFrameMs) return;
-  if (now - last_present_ms_ < kFrameMs) return;
-  last_look_ms_ = now;
+  if (!FrameDue(now, before_wait)) return;
   bool fresh = false;
   const std::optional<PixelTarget> target = window_.Target(fresh);
   if (!target) return;
@@ -176,48 +133,22 @@ void Machine::PresentIfDue(bool before_wait) {
   if (runs.empty() && !exposed_) return;
   window_.Present(runs, exposed_);
   exposed_ = false;
-  last_present_ms_ = now;
-  ++presents_;
+  FramePresented(now);
 }
 
 void Machine::WaitForEvent() {
   PresentIfDue(true);
   speaker_.CloseWhenQuiet();
-  // Wake for the next clock tick when the program watches the clock, and
-  // for a frame the rate limit held back.
-  int timeout = waits_.Timeout(clock_.MillisecondsToNextTick());
-  const uint64_t now = SDL_GetTicks64();
-  if (mode_ != 0 && now - last_present_ms_ < kFrameMs)
-    timeout = std::min(timeout, static_cast<int>(last_present_ms_ + kFrameMs - now));
-  SDL_WaitEventTimeout(nullptr, std::max(timeout, 1));
+  SDL_WaitEventTimeout(nullptr, WaitTimeout(SDL_GetTicks64()));
   waits_.Waited(Pump());
   PresentIfDue(false);
 }
 
 // --- While the printer waits -----------------------------------------------
 
-bool Machine::ServeWhilePrinting(int waited_ms) {
+bool Machine::PumpWhilePrinting() {
   Pump();
-  // Esc gives up on the printer as closing the window does.
-  if (EscTyped(keys_)) quit_ = true;
-  pointer_events_.Drop(pointer_);
-  if (quit_) return false;
-  if (wait_view_.Waited(waited_ms)) window_.SetTitle(wait_view_.Title());
-  PresentIfDue(false);
-  return true;
+  return !quit_;
 }
-
-void Machine::PrinterReports(std::string_view what) {
-  if (wait_view_.Reports(what)) window_.SetTitle(wait_view_.Title());
-}
-
-void Machine::PrintingDone() {
-  if (!wait_view_.Done()) return;
-  window_.SetTitle(wait_view_.Title());
-  // The kernel's pointer comes back.
-  PresentIfDue(true);
-}
-
-void Machine::PrintingFailed(std::string_view reason) { window_.SetTitle(wait_view_.FailedTitle(reason)); }
 
 }  // namespace platform::sdl

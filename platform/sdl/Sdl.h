@@ -25,13 +25,8 @@
 #include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/FrameTracker.h"
-#include "platform/IdleWaits.h"
-#include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
-#include "platform/PointerEvents.h"
-#include "platform/PointerStateDevice.h"
-#include "platform/PrinterWaitView.h"
-#include "platform/TickClock.h"
+#include "platform/WindowDevices.h"
 
 namespace platform::sdl {
 
@@ -242,102 +237,53 @@ class Window {
 // The machine.
 // ---------------------------------------------------------------------------
 
-class Machine final : public Display,
-                      public PointerStateDevice,
-                      public KeyboardDevice,
-                      public Clock,
-                      public Speaker,
-                      public TextScreen,
-                      public PrinterWaiter {
+class Machine final : public WindowDevices, public Speaker {
  public:
   explicit Machine(Options options = {});
 
   // Display: a display answers 32 when SDL can open a window, 0 otherwise.
   uint16_t ProbeFlags() override;
-  void SetMode(int mode) override;
-  int Mode() const override { return mode_; }
-  void SetPaletteRegister(int attribute, Rgb6 colour) override { palette_[attribute & 15] = colour; }
-  Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
-  FrameBuffer& Frame() override { return frame_; }
 
   // Pointer device: the host mouse over the window, its moves and button
   // changes reported in order (PointerEvents); the rest is
   // PointerStateDevice's.
-  bool Present() override { return true; }
-  void Read(int& x, int& y, int& buttons) override;
   void Move(int x, int y) override;
 
   // Keyboard device.
-  bool NextKeystroke(Keystroke& key) override;
   bool AltHeld() override;
-
-  // Clock.
-  uint32_t Ticks() override;
 
   // Speaker.
   void Tone(double hz, int milliseconds) override { speaker_.Tone(hz, milliseconds); }
 
-  // Text screen: standard output.
-  void Write(std::string_view bytes) override;
-  void Clear() override {}
-
-  // While the printer waits: the window is repainted and its close button
-  // and Esc heard; after half a second the title says that the program
-  // waits, and for what the printer reports, and the pointer is an
-  // hourglass. Input meanwhile is not for the program and is dropped. A
-  // failure's reason stays in the title while the report is shown.
-  bool ServeWhilePrinting(int waited_ms) override;
-  void PrinterReports(std::string_view what) override;
-  void PrintingDone() override;
-  void PrintingFailed(std::string_view reason) override;
-
-  // The screen the user saw last: as it was just before the display
-  // returned to text mode, or the screen now while a graphics mode is set;
-  // nullopt when no graphics mode was ever set.
-  std::optional<IndexImage> LastFrame() const;
-  int Height() const override { return mode_ == 9 ? 350 : 480; }
   // Empty when the window opened; otherwise why it did not, for the user.
   std::string DisplayFailure() const { return window_.Failure(); }
-  // Frames presented so far, and the colour (0xFFRRGGBB) the window shows
-  // at a screen pixel.
-  int Presents() const { return presents_; }
+  // The colour (0xFFRRGGBB) the window shows at a screen pixel.
   uint32_t ShownColour(int x, int y) const { return window_.ShownColour(x, y); }
   int Scale() const { return window_.Scale(); }
   uint32_t WindowId() const { return window_.Id(); }
 
  private:
-  // One input or clock read: pump events, present, and wait when the reads
-  // have found nothing new for a while. news: this read delivers something.
-  void Service(bool news);
+  void GraphicsBegun() override;
+  void GraphicsEnding() override { window_.Hide(); }
+  void Service(bool news) override;
   bool Pump();
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
-  // The pointer as composed: the kernel's, or the hourglass while waiting.
-  PointerView ShownPointer() const { return wait_view_.Pointer(pointer_.view); }
+  bool PumpWhilePrinting() override;
+  void ShowTitle(const std::string& title) override { window_.SetTitle(title); }
+  void PresentWhilePrinting(bool now) override { PresentIfDue(now); }
 
   Options options_;
   Window window_;
   FrameTracker tracker_;
   KeyTranslator keys_in_;
-  TickClock clock_;
   SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  PrinterWaitView wait_view_{options_.title};
-  int mode_ = 0;
-  FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_ = StandardPalette();
-  std::optional<IndexImage> last_graphics_;
 
   bool quit_ = false;
   bool exposed_ = false;
-  IdleWaits waits_;
-  uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
-  int presents_ = 0;
-
-  PointerEvents pointer_events_;
-  KeystrokeQueue keys_;
 };
 
 }  // namespace platform::sdl

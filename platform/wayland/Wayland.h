@@ -27,9 +27,8 @@
 #include "platform/KeystrokeQueue.h"
 #include "platform/Platform.h"
 #include "platform/PointerEvents.h"
-#include "platform/PointerStateDevice.h"
-#include "platform/PrinterWaitView.h"
 #include "platform/TickClock.h"
+#include "platform/WindowDevices.h"
 #include "platform/sdl/Sdl.h"
 
 struct wl_display;
@@ -254,13 +253,7 @@ class Window {
 // The machine.
 // ---------------------------------------------------------------------------
 
-class Machine final : public Display,
-                      public PointerStateDevice,
-                      public KeyboardDevice,
-                      public Clock,
-                      public Speaker,
-                      public TextScreen,
-                      public PrinterWaiter {
+class Machine final : public WindowDevices, public Speaker {
  public:
   explicit Machine(Options options = {});
 
@@ -270,64 +263,31 @@ class Machine final : public Display,
   bool Connect();
 
   uint16_t ProbeFlags() override;
-  void SetMode(int mode) override;
-  int Mode() const override { return mode_; }
-  void SetPaletteRegister(int attribute, Rgb6 colour) override { palette_[attribute & 15] = colour; }
-  Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
-  FrameBuffer& Frame() override { return frame_; }
 
   // Pointer device: the seat's pointer over the window. The host pointer
   // cannot be moved on Wayland: Move moves the program's own.
-  bool Present() override { return true; }
-  void Read(int& x, int& y, int& buttons) override;
-
-  bool NextKeystroke(Keystroke& key) override;
   bool AltHeld() override;
-  uint32_t Ticks() override;
   void Tone(double hz, int milliseconds) override { speaker_.Tone(hz, milliseconds); }
-  void Write(std::string_view bytes) override;
-  void Clear() override {}
 
-  // While the printer waits: the window is served and its close box and
-  // Esc heard; after half a second the title says that the program waits,
-  // and for what the printer reports, and the pointer is an hourglass.
-  // Input meanwhile is not for the program and is dropped. A failure's
-  // reason stays in the title while the report is shown.
-  bool ServeWhilePrinting(int waited_ms) override;
-  void PrinterReports(std::string_view what) override;
-  void PrintingDone() override;
-  void PrintingFailed(std::string_view reason) override;
-
-  std::optional<IndexImage> LastFrame() const;
-  int Height() const override { return mode_ == 9 ? 350 : 480; }
   std::string DisplayFailure() const { return window_.Failure(); }
-  // Frames committed so far, and the window (its scales, buffer, state).
-  int Presents() const { return presents_; }
+  // The window (its scales, buffer, state).
   const Window& Shown() const { return window_; }
 
  private:
-  void Service(bool news);
+  void GraphicsBegun() override;
+  void GraphicsEnding() override { window_.Hide(); }
+  void Service(bool news) override;
   void ThrowIfEnded();
   void PresentIfDue(bool before_wait);
-  // The pointer as composed: the kernel's, or the hourglass while waiting.
-  PointerView ShownPointer() const { return wait_view_.Pointer(pointer_.view); }
+  bool PumpWhilePrinting() override;
+  void ShowTitle(const std::string& title) override { window_.SetTitle(title); }
+  void PresentWhilePrinting(bool now) override { PresentIfDue(now); }
 
   Options options_;
-  PointerEvents pointer_events_;
-  KeystrokeQueue keys_;
   Window window_{pointer_events_, keys_};
-  TickClock clock_;
   sdl::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
-  PrinterWaitView wait_view_{options_.title};
-  int mode_ = 0;
-  FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_ = StandardPalette();
-  std::optional<IndexImage> last_graphics_;
-  IdleWaits waits_;
-  uint64_t last_look_ms_ = 0, last_present_ms_ = 0;
-  int presents_ = 0;
 };
 
 }  // namespace platform::wayland

@@ -15,15 +15,9 @@ constexpr PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000u};
 
 }  // namespace
 
-void Machine::SetMode(int mode) {
-  // The canvas keeps the last graphics screen as the user saw it.
-  if (mode == 0 && mode_ != 0) ShowFrame();
-  mode_ = mode;
-  palette_ = StandardPalette();
-  if (mode != 0) {
-    tracker_.Invalidate();
-    page::ShowScreen(Height());
-  }
+void Machine::GraphicsBegun() {
+  tracker_.Invalidate();
+  page::ShowScreen(Height());
 }
 
 void Machine::ShowFrame() {
@@ -35,27 +29,9 @@ void Machine::ShowFrame() {
 
 // --- Input ------------------------------------------------------------------
 
-void Machine::Read(int& x, int& y, int& buttons) {
-  Service(pointer_events_.Pending());
-  buttons = pointer_events_.Read(pointer_);
-  x = pointer_.view.x;
-  y = pointer_.view.y;
-}
-
-bool Machine::NextKeystroke(Keystroke& key) {
-  Service(!keys_.Empty());
-  return keys_.Take(key);
-}
-
 bool Machine::AltHeld() {
   Service(false);
   return alt_;
-}
-
-uint32_t Machine::Ticks() {
-  waits_.ClockRead();
-  Service(false);
-  return clock_.Ticks();
 }
 
 void Machine::Service(bool news) {

@@ -20,43 +20,20 @@
 
 #include "platform/Compose.h"
 #include "platform/FrameTracker.h"
-#include "platform/IdleWaits.h"
-#include "platform/KeystrokeQueue.h"
+#include "platform/HostInput.h"
 #include "platform/Platform.h"
-#include "platform/PointerEvents.h"
-#include "platform/PointerStateDevice.h"
-#include "platform/TickClock.h"
 
 namespace platform::web {
 
-class Machine final : public Display,
-                      public PointerStateDevice,
-                      public KeyboardDevice,
-                      public Clock,
-                      public Speaker,
-                      public TextScreen {
+class Machine final : public HostInput, public Speaker, public TextScreen {
  public:
   Machine() = default;
 
   // Display: the canvas is always there.
   uint16_t ProbeFlags() override { return 32; }
-  void SetMode(int mode) override;
-  int Mode() const override { return mode_; }
-  void SetPaletteRegister(int attribute, Rgb6 colour) override { palette_[attribute & 15] = colour; }
-  Rgb6 PaletteRegister(int attribute) const override { return palette_[attribute & 15]; }
-  FrameBuffer& Frame() override { return frame_; }
-
-  // Pointer device: the page's mouse over the canvas (the rest is
-  // PointerStateDevice's).
-  bool Present() override { return true; }
-  void Read(int& x, int& y, int& buttons) override;
 
   // Keyboard device.
-  bool NextKeystroke(Keystroke& key) override;
   bool AltHeld() override;
-
-  // Clock.
-  uint32_t Ticks() override;
 
   // Speaker: the tone plays through Web Audio once the user has touched the
   // page; the program waits out its time either way.
@@ -70,10 +47,12 @@ class Machine final : public Display,
   // program hands control to the browser for something else, such as
   // printing).
   void ShowFrame();
-  int Height() const override { return mode_ == 9 ? 350 : 480; }
 
  private:
-  void Service(bool news);
+  // The canvas keeps the last graphics screen as the user saw it.
+  void GraphicsEnding() override { ShowFrame(); }
+  void GraphicsBegun() override;
+  void Service(bool news) override;
   bool Pump();
   // Presents, then yields to the browser for at most timeout_ms; true when
   // an event is waiting afterwards.
@@ -81,17 +60,7 @@ class Machine final : public Display,
 
   FrameTracker tracker_;
   std::vector<uint32_t> canvas_ = std::vector<uint32_t>(kScreenWidth * 480);
-  TickClock clock_;
-
-  int mode_ = 0;
-  FrameBuffer frame_;
-  std::array<Rgb6, 16> palette_ = StandardPalette();
-
-  IdleWaits waits_;
   double last_yield_ms_ = 0;
-
-  PointerEvents pointer_events_;
-  KeystrokeQueue keys_;
   bool alt_ = false;
 };
 

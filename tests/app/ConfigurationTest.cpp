@@ -21,10 +21,10 @@ Snapshot StartScreen(ProgramRun& run) {
 }
 
 // The unrecoverable-error report over the dialog (a printer that cannot be
-// reached), then OK.
+// reached), after Cancel in the box that offers Retry, then OK.
 Snapshot ReportScreen(ProgramRun& run) {
   run.printer = run.Path("missing/printer.bin").string();
-  const RunResult result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+  const RunResult result = run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"});
   EXPECT_EQ(result.status, 1) << result.err;
   return run.Shot("report.png");
 }

@@ -176,7 +176,7 @@ TEST(Dialog, ClickOnTheFixedTitleBarPlaysTheErrorTones) {
 TEST(Dialog, PrinterFailureEndsInTheReport) {
   ProgramRun run;
   run.printer = run.Path("missing/printer.bin").string();
-  const RunResult result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+  const RunResult result = run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(run.PrinterFileExists());
@@ -203,7 +203,7 @@ TEST(Dialog, CommandTargetGetsTheCodesInOneRun) {
 TEST(Dialog, FailingCommandEndsInTheReport) {
   ProgramRun run;
   run.printer = "|exit 1";
-  const RunResult result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+  const RunResult result = run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(TextMismatch(run.Shot("report.png"), 192, 212, "ERROR:  25", 16, 0), "");
@@ -225,7 +225,7 @@ TEST(Dialog, DefaultTargetIsTheFirstParallelPort) {
   if (std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "/dev/lp0 exists";
   ProgramRun run;
   run.printer.clear();
-  const RunResult result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+  const RunResult result = run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(TextMismatch(run.Shot("report.png"), 192, 212, "ERROR:  68", 16, 0), "");
   EXPECT_FALSE(std::filesystem::exists("/dev/lp0"));

@@ -69,7 +69,7 @@ TEST(PrinterTimeout, TargetsThatNeverTakeTheBytesEndWithErrorTwentyFourAndLeaveN
     }
     const auto start = std::chrono::steady_clock::now();
     const RunResult result =
-        run.Run({"key Enter", "framebuffer report.png", "key Enter"}, {"--printer-timeout", "1"});
+        run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"}, {"--printer-timeout", "1"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "");

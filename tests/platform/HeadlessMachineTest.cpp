@@ -138,3 +138,44 @@ TEST(HeadlessMachine, LogsTonesAndLetsTheirTimePass) {
 }
 
 }  // namespace
+
+// While the printer waits, steps are applied only from a `printing` step
+// on, one each time the wait serves the machine; Esc or a click on Cancel
+// gives up. A snapshot that fails meanwhile fails the next input read, not
+// the wait.
+TEST(HeadlessMachine, ThePrintersWaitTakesStepsFromAPrintingStepOn) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int serves_to_give_up;  // 0: the wait never gives up
+    platform::WaitEnd how;
+  } const cases[] = {
+      {"no printing step", "key Esc\n", 0, platform::WaitEnd::kClosed},
+      {"Esc", "printing\nkey Esc\n", 2, platform::WaitEnd::kEsc},
+      {"a click on Cancel", "printing\nclick 524 258\n", 4, platform::WaitEnd::kCancel},
+      {"a click beside Cancel", "printing\nclick 524 300\n", 0, platform::WaitEnd::kClosed},
+      {"a press on Cancel let go beside it", "printing\nmove 524 258\ndown\nmove 524 300\nup\n", 0,
+       platform::WaitEnd::kClosed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::Machine m = MachineWith(c.script);
+    m.SetMode(12);
+    m.SetCancelButton({488, 240, 560, 276});
+    int serves = 0;
+    bool gave_up = false;
+    while (!gave_up && serves < 10) gave_up = !m.ServeWhilePrinting(++serves);
+    EXPECT_EQ(gave_up ? serves : 0, c.serves_to_give_up);
+    if (gave_up) {
+      EXPECT_EQ(m.GivenUpBy(), c.how);
+    }
+    m.PrintingDone();
+  }
+  hl::Machine m = MachineWith("printing\nsnapshot /nonexistent-dmpsetup/x.png\n");
+  m.SetMode(12);
+  EXPECT_TRUE(m.ServeWhilePrinting(1));
+  EXPECT_TRUE(m.ServeWhilePrinting(2));
+  m.PrintingDone();
+  platform::Keystroke key;
+  EXPECT_THROW(m.NextKeystroke(key), std::runtime_error);
+}

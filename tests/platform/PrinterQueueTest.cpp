@@ -17,12 +17,7 @@ using testing_support::CupsServer;
 
 const std::vector<uint8_t> kCodes = {0x1B, 0x21, 0x1B, 0x21, 0x1B, 0x49, 0x01};
 
-constexpr const char* kOutOfPaperBackend = R"(#!/bin/sh
-if [ $# -eq 0 ]; then exit 0; fi
-echo "STATE: +media-empty" >&2
-exec sleep 3600
-)";
-
+using testing_support::kOutOfPaperBackend;
 // Gives up once CUPS has reported `until` (never when empty).
 class ListeningWaiter final : public platform::PrinterWaiter {
  public:

@@ -70,12 +70,12 @@ class Program {
       else
         environment.erase(name);
     }
-    // The run's own printer file unless the test names a target, or the
-    // run chooses one.
+    // The run's own printer file unless the test names a target, lets the
+    // program choose in a device tree of its own, or the run chooses one.
     std::vector<std::string> words{DMPSETUP_EXECUTABLE};
     if (std::ranges::find(arguments, "--printer") == arguments.end() &&
         std::ranges::find(arguments, "--queue") == arguments.end() &&
-        std::ranges::find(arguments, "--choose-printer") == arguments.end())
+        std::ranges::find(arguments, "--choose-printer") == arguments.end() && !changes.contains("DMPSETUP_DEVICE_ROOT"))
       words.insert(words.end(), {"--printer", (dir.path() / "printer.bin").string()});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables;
@@ -689,11 +689,44 @@ TEST(ProgramWindowEnds, ClosingTheWindowWhileThePrinterWaitsGivesUpOnIt) {
   XCloseDisplay(x_display);
 }
 
+// Where nothing was found the title says so first; GO then fails on the
+// /dev/lp0 of last resort, and the title puts that reason first, the
+// program's name last, while the box that offers Retry is shown.
+TEST(ProgramWindowTitle, SaysWhenNothingWasFoundAndPutsAFailuresReasonFirst) {
+  if (std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "/dev/lp0 exists";
+  platform_tests::Xvfb xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  Display* x_display = OpenDisplay(xvfb);
+  ASSERT_NE(x_display, nullptr);
+  testing_support::TempDir dir;
+  auto environment = WithoutLeakCheck();
+  // No device, no CUPS server, no setting file.
+  for (const char* variable : {"CUPS_SERVER", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME"})
+    environment[variable] = (dir.path() / "none").string();
+  environment["DMPSETUP_DEVICE_ROOT"] = dir.path().string();
+  environment["DMPSETUP_PRINTER"] = std::nullopt;
+  Program window({}, environment);
+  const Window shown = WaitForShownWindow(x_display);
+  ASSERT_NE(shown, 0u) << window.Err();
+  EXPECT_EQ(Title(x_display, shown), "no printer found - dmpsetup");
+  // GO has the focus.
+  ASSERT_TRUE(PressKeys(x_display, {XK_Return}));
+  EXPECT_TRUE(WaitFor([&] { return Title(x_display, shown) == "error 68: no printer at /dev/lp0 - dmpsetup"; }))
+      << Title(x_display, shown);
+  RequestClose(x_display, shown);
+  EXPECT_EQ(window.Wait(), 1);
+  EXPECT_NE(window.Err().find("dmpsetup: cannot open /dev/lp0: No such file or directory (error 68"),
+            std::string::npos)
+      << window.Err();
+  XCloseDisplay(x_display);
+}
+
 // A CUPS queue whose printer is out of paper and never takes the job: the
 // title names the queue from the start and, while the program waits, what
 // CUPS reports, with the hourglass as the pointer; the failure's reason is
-// in the title while the report is shown; Esc during the wait gives up on
-// the printer as closing the window does. Every job is cancelled.
+// in the title, reason first, while the box that offers Retry is shown; Esc
+// during the wait gives up on the printer as closing the window does, and
+// the line says it was Esc. Every job is cancelled.
 TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) {
   platform_tests::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
@@ -732,18 +765,19 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
     })) << Title(x_display, shown);
-    // The hourglass round the pointer's hot spot at GO (524, 202): its top
-    // bar black from (518, 195), 14 pixels; white below it.
+    // The hourglass below and right of the pointer's hot spot at GO
+    // (524, 202), clear of GO's label (516, 199)-(531, 207): its top bar
+    // black from (533, 208), 7 pixels; white below it.
     const platform_tests::ScreenArea area =
-        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 518, placed->y + 2 * 195, 2 * 14, 2 * 2);
-    ASSERT_EQ(area.colours.size(), 2u * 14 * 2 * 2);
-    for (int x = 0; x < 2 * 14; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
-    for (int x = 2; x < 2 * 13; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
+        platform_tests::ReadScreen(xvfb.display(), placed->x + 2 * 533, placed->y + 2 * 208, 2 * 7, 2 * 2);
+    ASSERT_EQ(area.colours.size(), 2u * 7 * 2 * 2);
+    for (int x = 0; x < 2 * 7; ++x) EXPECT_EQ(area.At(x, 0), 0u) << "top bar, x " << x;
+    for (int x = 2; x < 2 * 6; ++x) EXPECT_EQ(area.At(x, 2), 0xFFFFFFu & area.kept) << "inside, x " << x;
 
     EXPECT_TRUE(WaitFor([&] {
       return Title(x_display, shown) ==
-             own + " - error 24: the CUPS queue nopaper had not printed job 1 (the job is "
-                   "processing, job-printing, media-empty, 'Out of paper') within 5 s; job 1 was cancelled";
+             "error 24: the CUPS queue nopaper had not printed job 1 (the job is "
+             "processing, job-printing, media-empty, 'Out of paper') within 5 s; job 1 was cancelled - dmpsetup";
     })) << Title(x_display, shown);
     EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
     RequestClose(x_display, shown);
@@ -760,12 +794,14 @@ TEST(ProgramWindowWaits, ForACupsQueueTheTitleSaysWhatCupsReportsAndEscGivesUp) 
       return Title(x_display, shown) == own + " (waiting for the printer: media-empty)";
     })) << Title(x_display, shown);
     ASSERT_TRUE(PressKeys(x_display, {XK_Escape}));
+    // The job goes before the box that offers Retry comes; Esc in the box
+    // is its Cancel.
+    EXPECT_TRUE(WaitFor([&] { return server.UnfinishedJobs("nopaper").empty(); }));
+    ASSERT_TRUE(PressKeys(x_display, {XK_Escape}));
     EXPECT_EQ(window.Wait(), 1);
-    EXPECT_EQ(
-        window.Err(),
-        "dmpsetup: gave up on the CUPS queue nopaper: the window was closed while the printer waited; "
-        "nothing more was sent; job 2 was cancelled\n");
-    EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+    EXPECT_EQ(window.Err(),
+              "dmpsetup: gave up on the CUPS queue nopaper: Esc was pressed while the printer waited; "
+              "nothing more was sent; job 2 was cancelled\n");
   }
   XCloseDisplay(x_display);
 }

@@ -31,6 +31,8 @@ std::string Describe(const Step& s) {
       return "snapshot " + s.file;
     case Kind::kFramebuffer:
       return "framebuffer " + s.file;
+    case Kind::kPrinting:
+      return "printing";
   }
   return "?";
 }
@@ -89,6 +91,7 @@ TEST(ScriptParser, ReadsEveryStep) {
       {"click 10 20", "move 10,20; down 1; up 1"},
       {"wait 0", "wait 0"},
       {"wait 18", "wait 18"},
+      {"printing", "printing"},
       {"snapshot out/a.png", "snapshot out/a.png"},
       {"framebuffer b.png", "framebuffer b.png"},
       {"  \tmove 1 2  # to the corner", "move 1,2"},
@@ -147,6 +150,7 @@ TEST(ScriptParser, RefusesBadLinesWithTheirMessages) {
       {"down left right", "down takes left, right or middle, or nothing"},
       {"up both", "unknown button both: left, right or middle"},
       {"wait", "wait takes a number of ticks"},
+      {"printing now", "printing takes nothing"},
       {"wait soon", "bad number of ticks soon: a whole number from 0 to 1573040"},
       {"wait 99999999999", "bad number of ticks 99999999999: a whole number from 0 to 1573040"},
       {"snapshot", "snapshot takes one file name"},

@@ -271,11 +271,13 @@ TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {
 // While the printer waits, the window's own title says so after half a
 // second and is restored when printing is done; a click and a key meanwhile
 // are not for the program, but the pointer still follows the mouse.
-TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
+TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancelGivesUp) {
   platform::sdl::Options options;
   options.title = "Your friend the TANDY DMP 440 - dmpsetup";
   Machine m(options);
   Start(m);
+  // Cancel's hot spot; the window shows the screen twice its size.
+  m.SetCancelButton({160, 100, 240, 140});
   SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
   const std::string own = SDL_GetWindowTitle(window);
   const std::string waiting = own + " (waiting for the printer)";
@@ -310,16 +312,29 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoAndInputIsDropped) {
   platform::Keystroke stroke;
   EXPECT_FALSE(m.NextKeystroke(stroke));
 
+  // A press on Cancel released beside it is no click on it; one released
+  // on it gives up.
+  PushMouse(m, SDL_MOUSEBUTTONDOWN, 400, 240, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEBUTTONUP, 500, 240, SDL_BUTTON_LEFT);
+  ASSERT_TRUE(m.ServeWhilePrinting(100));
+  PushMouse(m, SDL_MOUSEBUTTONDOWN, 400, 240, SDL_BUTTON_LEFT);
+  PushMouse(m, SDL_MOUSEBUTTONUP, 402, 242, SDL_BUTTON_LEFT);
+  EXPECT_FALSE(m.ServeWhilePrinting(200));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kCancel);
+  m.PrintingDone();
+
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(m.ServeWhilePrinting(1500));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kClosed);
 }
 
 // While the printer waits the pointer is the platform's hourglass, shown
 // even where the kernel hid its own, the title says what the printer
-// reports, and Esc gives up; afterwards the kernel's pointer is back, and a
-// failure's reason stays in the title.
+// reports, and Esc gives up (and only on the printer); afterwards the
+// kernel's pointer is back, and a failure's reason leads the title until a
+// retry waits.
 TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSaysWhatItWaitsFor) {
   platform::sdl::Options options;
   options.title = "Your friend the TANDY DMP 440 - dmpsetup - /dev/usb/lp0";
@@ -338,13 +353,13 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   EXPECT_EQ(pixel(100, 50), 6) << "no hourglass before half a second";
   ASSERT_TRUE(m.ServeWhilePrinting(600));
   EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: media-empty)");
-  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
-  // left of the hot spot, 14 wide; white inside below it; at the hot spot
-  // the white neck with black on its left.
-  for (int x = 94; x < 108; ++x) EXPECT_EQ(pixel(x, 43), 0) << x;
-  for (int x = 95; x < 107; ++x) EXPECT_EQ(pixel(x, 44), 15) << x;
-  EXPECT_EQ(pixel(100, 50), 15);
-  EXPECT_EQ(pixel(99, 50), 0);
+  // The arrow's black tip at the hot spot, white inside below it; the
+  // hourglass's black top bar 6 rows below and from 9 pixels right of the
+  // hot spot, 7 wide, white inside below the bar.
+  EXPECT_EQ(pixel(100, 50), 0);
+  EXPECT_EQ(pixel(101, 52), 15);
+  for (int x = 109; x < 116; ++x) EXPECT_EQ(pixel(x, 56), 0) << x;
+  for (int x = 110; x < 115; ++x) EXPECT_EQ(pixel(x, 57), 15) << x;
   m.PrinterReports("off line, out of paper");
   EXPECT_EQ(SDL_GetWindowTitle(window), own + " (waiting for the printer: off line, out of paper)");
   m.PrinterReports("");
@@ -355,18 +370,26 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleSay
   EXPECT_EQ(pixel(100, 50), 6) << "the kernel's hidden pointer is back";
   m.SetVisible(true);
   EXPECT_EQ(pixel(100, 50), 15);
-  EXPECT_EQ(pixel(94, 43), 6);
+  EXPECT_EQ(pixel(115, 56), 6);
   const std::string reason =
       "error 24: /dev/usb/lp0 took 0 of 7 bytes within 10 s; the printer reports: off line";
   m.PrintingFailed(reason);
-  EXPECT_EQ(SDL_GetWindowTitle(window), own + " - " + reason);
+  EXPECT_EQ(SDL_GetWindowTitle(window), reason + " - dmpsetup");
 
+  // A retry: its wait is the news, not the failure before it.
+  ASSERT_TRUE(m.ServeWhilePrinting(0));
+  EXPECT_EQ(SDL_GetWindowTitle(window), own);
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
   key.key.windowID = m.WindowId();
   key.key.keysym.sym = SDLK_ESCAPE;
   SDL_PushEvent(&key);
   EXPECT_FALSE(m.ServeWhilePrinting(100));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kEsc);
+  m.PrintingDone();
+  // Esc gives up on the printer only: the run goes on.
+  int x = 0, y = 0, buttons = 0;
+  m.Read(x, y, buttons);
 }
 
 TEST_F(SdlMachineTest, LastFrameIsTheScreenBeforeTextMode) {

@@ -446,16 +446,16 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   const auto waiting = [&](int waited_ms) {
     return [&, waited_ms] { ASSERT_TRUE(machine_->ServeWhilePrinting(waited_ms)); };
   };
-  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {99, 50}, {94, 43}, {107, 43}, {95, 44}, {106, 44}};
+  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {101, 52}, {109, 56}, {115, 56}, {110, 57}, {114, 57}};
   const std::vector<uint32_t> screen(hot_spot.size(), brown);
   EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
 
   machine_->PrinterReports("media-empty");
   EXPECT_TRUE(shows(own, waiting(100), hot_spot, screen)) << "nothing before half a second";
-  // The hourglass: a black bar at its top, 7 rows above and from 6 pixels
-  // left of the hot spot, 14 wide; white inside below it; at the hot spot
-  // the white neck with black on its left.
-  const std::vector<uint32_t> hourglass{0xFFFFFF, 0, 0, 0, 0xFFFFFF, 0xFFFFFF};
+  // The arrow's black tip at the hot spot, white inside below it; the
+  // hourglass's black top bar 6 rows below and from 9 pixels right of the
+  // hot spot, 7 wide, white inside below the bar.
+  const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
   EXPECT_TRUE(shows(own + " (waiting for the printer: media-empty)", waiting(600), hot_spot, hourglass));
   machine_->PrinterReports("");
   EXPECT_TRUE(shows(own + " (waiting for the printer)", waiting(700), hot_spot, hourglass));
@@ -471,7 +471,7 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   EXPECT_FALSE(machine_->NextKeystroke(key));
   const std::string reason = "error 24: /tmp/printer took 0 of 7 bytes within 10 s";
   machine_->PrintingFailed(reason);
-  EXPECT_TRUE(shows(own + " - " + reason, [&] { Serve(*machine_, 50); }, {{100, 50}}, {brown}));
+  EXPECT_TRUE(shows(reason + " - dmpsetup", [&] { Serve(*machine_, 50); }, {{100, 50}}, {brown}));
 
   bool gave_up = false;
   const auto serve_until_given_up = [&] {
@@ -482,6 +482,7 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
     serve_until_given_up();
     return gave_up;
   }));
+  EXPECT_EQ(machine_->GivenUpBy(), platform::WaitEnd::kEsc);
 }
 
 TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
@@ -834,8 +835,9 @@ std::string LineStarting(const std::string& log, const std::string& start) {
 // second, with the platform's hourglass round the kernel's pointer (the
 // mouse driver's reset puts it at the screen's centre, (320, 240)); when
 // the wait fails the hourglass goes and the title has the reason the user
-// reads on standard error. Esc during a wait gives up on the printer as
-// closing the window does: status 1, the same line on standard error.
+// reads on standard error, first. Esc during a wait gives up on the printer
+// as closing the window does (then Cancel in the box that offers Retry):
+// status 1, the line on standard error saying it was Esc.
 TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
@@ -862,28 +864,30 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
     };
     EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
         << SwayTitle(sway);
-    // The hourglass's top bar black from 6 pixels left of and 7 rows above
-    // the hot spot, white inside below it, the white neck at the hot spot
-    // with black on its left.
-    const std::vector<std::pair<int, int>> hot_spot{{314, 233}, {327, 233}, {315, 234},
-                                                    {326, 234}, {320, 240}, {319, 240}};
-    const std::vector<uint32_t> hourglass{0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0};
+    // The arrow's black tip at the hot spot, white inside below it; the
+    // hourglass's black top bar from 9 pixels right of and 6 rows below
+    // the hot spot, white inside below it.
+    const std::vector<std::pair<int, int>> hot_spot{{320, 240}, {321, 242}, {329, 246},
+                                                    {335, 246}, {330, 247}, {334, 247}};
+    const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
     std::vector<uint32_t> colours;
     EXPECT_TRUE(WaitFor([&] {
       colours = shown(hot_spot);
       return colours == hourglass;
     })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
-    const std::string failed = own + command + " - error 24: ";
+    const std::string failed = "error 24: ", program = " - dmpsetup";
     std::string title;
     EXPECT_TRUE(WaitFor([&] {
       title = SwayTitle(sway);
-      return title.starts_with(failed);
+      return title.starts_with(failed) && title.ends_with(program);
     })) << title;
-    EXPECT_NE(run.Log().find("dmpsetup: " + title.substr(failed.size()) + " (error 24"), std::string::npos)
-        << title << "\n" << run.Log();
     EXPECT_TRUE(WaitFor([&] { return shown(hot_spot) != hourglass; })) << "the hourglass is still shown";
+    // Closing the window while the box offers Retry is its Cancel: the
+    // failure surfaces with its line.
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_NE(run.Wait(), -1) << run.Log();
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string what = title.substr(failed.size(), title.size() - failed.size() - program.size());
+    EXPECT_NE(run.Log().find("dmpsetup: " + what + " (error 24"), std::string::npos) << title << "\n" << run.Log();
   }
   const std::vector<std::string> waiting{"--printer", "|exec sleep 1000", "--printer-timeout", "0"};
   const std::string waiting_title = own + "|exec sleep 1000 (waiting for the printer)";
@@ -903,8 +907,15 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
   ASSERT_EQ(press("Return"), 0);
   ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
   ASSERT_EQ(press("Escape"), 0);
+  // Then the box that offers Retry: Esc there is its Cancel.
+  ASSERT_EQ(press("Escape"), 0);
   EXPECT_EQ(run.Wait(), 1);
-  EXPECT_EQ(LineStarting(run.Log(), "dmpsetup: gave up on the printer command"), closed) << run.Log();
+  const std::string by_window = "the window was closed", by_esc = "Esc was pressed";
+  ASSERT_NE(closed.find(by_window), std::string::npos) << closed;
+  // The compositor's log holds the closed run's line too.
+  EXPECT_NE(run.Log().find(closed.replace(closed.find(by_window), by_window.size(), by_esc) + "\n"),
+            std::string::npos)
+      << run.Log();
 }
 
 TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {

@@ -54,7 +54,7 @@ TEST_P(DeviceFaults, EndInTheReportWithTheFailuresNumber) {
   {
     std::optional<InheritedFileSizeLimit> limit;
     if (GetParam().limit_file_size) limit.emplace(kLimit);
-    result = run.Run({"key Enter", "framebuffer report.png", "key Enter"});
+    result = run.Run({"key Enter", "key Esc", "framebuffer report.png", "key Enter"});
   }
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.out, "");

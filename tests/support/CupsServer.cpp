@@ -189,6 +189,10 @@ bool CupsServer::Reject(const std::string& name, const std::string& reason) {
   return RunTool({"/usr/sbin/cupsreject", "-r", reason, name});
 }
 
+bool CupsServer::Enable(const std::string& name) { return RunTool({"/usr/sbin/cupsenable", name}); }
+
+bool CupsServer::Accept(const std::string& name) { return RunTool({"/usr/sbin/cupsaccept", name}); }
+
 std::vector<int> CupsServer::UnfinishedJobs(const std::string& name) const {
   std::vector<int> ids;
   http_t* http =

@@ -13,6 +13,14 @@
 
 namespace testing_support {
 
+// A backend (AddBackend) that reports the paper out and never takes the
+// job, as a printer out of paper.
+inline constexpr const char* kOutOfPaperBackend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then exit 0; fi
+echo "STATE: +media-empty" >&2
+exec sleep 3600
+)";
+
 class CupsServer {
  public:
   // Starts cupsd and waits (bounded) until its socket answers.
@@ -48,6 +56,9 @@ class CupsServer {
   bool Disable(const std::string& name, const std::string& reason);
   // Makes the queue reject jobs (cupsreject), with `reason`.
   bool Reject(const std::string& name, const std::string& reason);
+  // Starts the queue again (cupsenable), and lets it take jobs (cupsaccept).
+  bool Enable(const std::string& name);
+  bool Accept(const std::string& name);
 
   // Runs a CUPS tool (lpadmin, cancel...) against this server, bounded in
   // time; true on status 0.

@@ -1,0 +1,47 @@
+// What gives up on the printer while it waits, the same in every machine:
+// Esc, or a click on the dialog's Cancel button (a left press and its
+// release strictly inside the button's rectangle, as a hot spot is hit).
+// Nothing else the user does meanwhile is for the program: the keys are
+// taken and the pointer's changes dropped.
+#pragma once
+
+#include <optional>
+
+#include "platform/KeystrokeQueue.h"
+#include "platform/Platform.h"
+#include "platform/PointerEvents.h"
+
+namespace platform {
+
+// A screen rectangle, edges inclusive.
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool StrictlyContains(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
+};
+
+class PrinterGiveUp {
+ public:
+  // The button whose click gives up; none until set.
+  void SetCancelButton(const ScreenRect& button) { cancel_ = button; }
+  // A wait begins: a press seen before it counts for nothing.
+  void Begin() { pressed_ = false; }
+  // Takes every keystroke; true when one of them was Esc.
+  bool Keys(KeystrokeQueue& keys);
+  // One pointer reading; true when it ends a click on Cancel.
+  bool Pointer(int x, int y, int buttons);
+  // Every button change the program has not read, then drops them.
+  bool Pointer(PointerEvents& events, PointerState& pointer);
+  // Keys and pointer: true when either gives up, and how.
+  bool Watch(KeystrokeQueue& keys, PointerEvents& events, PointerState& pointer);
+  WaitEnd end() const { return end_; }
+  // A wait given up by the window's closing.
+  void Closed() { end_ = WaitEnd::kClosed; }
+
+ private:
+  std::optional<ScreenRect> cancel_;
+  bool pressed_ = false;  // the left button went down on Cancel
+  int buttons_ = 0;       // as the last reading gave them
+  WaitEnd end_ = WaitEnd::kClosed;
+};
+
+}  // namespace platform
