@@ -31,9 +31,7 @@ std::string WithPidFile(const ProgramRun& run, const std::string& rest) {
   return "|echo $$ > '" + run.Path("command.pid").string() + "'; " + rest;
 }
 
-// The program's pid in a command's shell: the command runs below a keeper
-// process of the program's, which is the shell's parent.
-const std::string kProgram = "$(cut -d' ' -f4 /proc/$PPID/stat)";
+using app_tests::kProgramInCommand;
 
 // Whether the process whose pid the command wrote still exists (a zombie
 // counts: nobody reaped it).
@@ -127,7 +125,7 @@ TEST(TerminationSignals, WhileTheBytesAreOnTheirWayEndTheRunWithTheirStatus) {
     SCOPED_TRACE(c.name);
     ProgramRun run;
     // The command sends the signal to the program, which is waiting for it.
-    run.printer = WithPidFile(run, std::string("kill -") + c.name + " " + kProgram + "; exec sleep 1000");
+    run.printer = WithPidFile(run, std::string("kill -") + c.name + " " + kProgramInCommand + "; exec sleep 1000");
     run.environment["TMPDIR"] = run.environment["TEMP"] = run.environment["TMP"] = run.Path("").string();
     const RunResult result = run.Run({"key Enter"}, {"--printer-timeout", "0"});
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -142,7 +140,7 @@ TEST(TerminationSignals, OneIgnoredAtStartStaysIgnoredAndAnIgnoredSigchldDoesNot
   ProgramRun run;
   StartThrough(run, "trap '' HUP QUIT CHLD");
   const std::string printed = run.Path("printed.bin").string();
-  run.printer = "|kill -HUP " + kProgram + "; kill -QUIT " + kProgram + "; cat > '" + printed + "'";
+  run.printer = "|kill -HUP " + kProgramInCommand + "; kill -QUIT " + kProgramInCommand + "; cat > '" + printed + "'";
   const RunResult result = run.Run({"key Enter"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -172,7 +170,7 @@ TEST(PrinterCommand, CannotOutliveTheProgramEvenWhenTheProgramIsKilled) {
   ProgramRun run;
   // The shell starts a pipeline of its own in the background, then kills
   // the program, which can end nothing itself.
-  run.printer = WithPidFile(run, "sleep 1000 | sleep 1000 & kill -KILL " + kProgram + "; wait");
+  run.printer = WithPidFile(run, "sleep 1000 | sleep 1000 & kill -KILL " + kProgramInCommand + "; wait");
   const RunResult result = run.Run({"key Enter"}, {"--printer-timeout", "0"});
   EXPECT_EQ(result.status, -1) << "the program was not killed: " << result.err;
   const std::string group = app_tests::ReadFile(run.Path("command.pid"));

@@ -28,6 +28,14 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
 // The whole file, empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 
+// The program's pid in a printer command's shell: the command runs below a
+// keeper process of the program's, which is the shell's parent.
+inline const std::string kProgramInCommand = "$(cut -d' ' -f4 /proc/$PPID/stat)";
+
+// The processes whose pids are the lines of `pid_file` that still run after
+// a few seconds' grace (zombies count as ended).
+std::vector<int> StillRunning(const std::filesystem::path& pid_file);
+
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit
   std::string out;
