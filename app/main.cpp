@@ -95,7 +95,7 @@ dmpsetup::PrinterSources PrinterSourcesHere() {
   sources.saved = [] {
     return dmpsetup::ReadSavedPrinter(
         dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS")),
-        std::cerr);
+        std::cerr, std::getenv("HOME"));
   };
   sources.devices = [] {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
@@ -111,7 +111,9 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
   const platform::printer::CupsQueues cups = sources.queues();
   sources.devices = [&] { return devices; };
   sources.queues = [&] { return cups; };
-  std::cout << dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
+  const std::string listing = dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
+  platform::ThrowIfInterrupted();
+  std::cout << listing;
   return 0;
 }
 
@@ -121,16 +123,18 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
   if (const std::string problem = dmpsetup::SettingValueProblem(value); !value.empty() && !problem.empty())
     throw dmpsetup::UsageError("--save-printer " + platform::Quoted(value) + ": " + problem);
   const std::filesystem::path file = UserSettingFile();
+  std::filesystem::path written;
   try {
-    dmpsetup::SavePrinter(file, value);
+    written = dmpsetup::SavePrinter(file, value, std::getenv("HOME"));
   } catch (const dmpsetup::SettingError &error) {
     throw Refusal{error.what(), kStatusError};
   }
+  const std::string where =
+      platform::Quoted(file.string()) + (written == file ? "" : " (a link to " + platform::Quoted(written.string()) + ")");
   if (value.empty())
-    std::cout << "The saved printer is forgotten: " << platform::Quoted(file.string()) << " is removed.\n";
+    std::cout << "The saved printer is forgotten in " << where << ".\n";
   else
-    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << platform::Quoted(file.string())
-              << ".\n";
+    std::cout << "Saved printer = " << platform::Quoted(value) << " in " << where << ".\n";
   const dmpsetup::PrinterChoice now = dmpsetup::ChoosePrinter({}, PrinterSourcesHere());
   std::cout << "GO sends to " << now.Shown() << ": " << now.reason << "\n";
   return 0;
@@ -245,6 +249,7 @@ int Main(int argc, char **argv) {
   if (command_line.list_printers) return ListPrinters(command_line);
   if (command_line.save_printer) return SavePrinterSetting(command_line);
   const dmpsetup::PrinterChoice choice = dmpsetup::ChoosePrinter(command_line, PrinterSourcesHere());
+  platform::ThrowIfInterrupted();
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {

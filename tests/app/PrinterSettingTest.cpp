@@ -1,11 +1,14 @@
 // The setting file that keeps the user's choice of printer: saved, read
 // back, forgotten, malformed, and a directory it cannot be written in.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "app/PrinterChoice.h"
@@ -86,28 +89,75 @@ TEST(PrinterSetting, TheUsersFileAfterTheSystemWideOnes) {
   EXPECT_EQ(complaints.str(), "");
 }
 
-// A malformed user's file is left out with one line: the system-wide
-// choice stands.
-TEST(PrinterSetting, AMalformedFileIsOneLineAndLeftOut) {
+// A wrong line is left out with one line that names it; the rest of the
+// file is used.
+TEST(PrinterSetting, AWrongLineIsOneLineAndTheRestOfTheFileIsUsed) {
   const struct {
     const char* name;
-    std::string text;  // empty: the file is a directory
-    mode_t mode;
-    std::string complaint;  // after "dmpsetup: FILE"
+    std::string text;
+    std::string value;      // what the file gives; empty: nothing
+    std::string complaint;  // after "dmpsetup: FILE"; empty: none
   } cases[] = {
-      {"unknown key", "# mine\n\ncolour = red\nprinter = /dev/usb/lp1\n", 0644,
-       ":3: unknown setting colour; the file is left out\n"},
-      {"a key with a control character", "\x1b[2J = x\n", 0644,
-       ":1: unknown setting $'\\033''[2J'; the file is left out\n"},
-      {"no equals sign", "printer /dev/usb/lp1\n", 0644, ":1: expected printer = TARGET; the file is left out\n"},
-      {"a relative path", "printer = /dev/usb/lp1\nprinter = lp1\n", 0644,
-       ":2: printer = lp1: a path must be absolute (a device such as /dev/usb/lp0, or a file); the file is left "
+      {"unknown key", "# mine\n\ncolour = red\nprinter = /dev/usb/lp1\n", "/dev/usb/lp1",
+       ":3: unknown setting colour; the line is left out\n"},
+      {"a key with a control character", "\x1b[2J = x\n", "", ":1: unknown setting $'\\033''[2J'; the line is left out\n"},
+      {"no equals sign", "printer /dev/usb/lp1\n", "", ":1: expected printer = TARGET; the line is left out\n"},
+      {"a relative path after a good line", "printer = /dev/usb/lp1\nprinter = lp1\n", "/dev/usb/lp1",
+       ":2: printer = lp1: a path must be absolute (a device such as /dev/usb/lp0, or a file); the line is left "
        "out\n"},
-      {"a queue name with a space", "printer = queue:a b\n", 0644,
-       ":1: printer = 'queue:a b': a CUPS queue's name has no space, '/' or '#'; the file is left out\n"},
-      {"an empty value", "printer =\n", 0644, ":1: printer = '': the value is empty; the file is left out\n"},
-      {"a directory", "", 0755, ": a directory, not a file; the file is left out\n"},
-      {"unreadable", "printer = /dev/usb/lp1\n", 0, ": Permission denied; the file is left out\n"},
+      {"a queue name with a space", "printer = queue:a b\n", "",
+       ":1: printer = 'queue:a b': a CUPS queue's name has no space, '/' or '#'; the line is left out\n"},
+      {"an empty value", "printer =\n", "", ":1: printer = '': the value is empty; the line is left out\n"},
+      {"a comment for a value", "printer = # none\n", "", ":1: printer = '': the value is empty; the line is left out\n"},
+      {"a comment after blanks", "printer = /dev/usb/lp0  # my cable\n", "/dev/usb/lp0", ""},
+      {"a # inside a value", "printer = |lp -d#x\n", "|lp -d#x", ""},
+      {"the key in any case, blanks and tabs", "\n  \t\nPrInTeR\t=\t/dev/usb/lp2\t\n", "/dev/usb/lp2", ""},
+      {"a byte-order mark", "\xEF\xBB\xBFprinter = /dev/usb/lp3\r\n", "/dev/usb/lp3", ""},
+      {"the last printer line counts", "printer = /dev/usb/lp1\nPRINTER = queue:dmp\n", "queue:dmp", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path file = dir.Write("dmpsetup.conf", c.text);
+    std::ostringstream complaints;
+    const auto saved = ReadSavedPrinter({file}, complaints);
+    EXPECT_EQ(saved ? saved->value : "", c.value);
+    EXPECT_EQ(complaints.str(), c.complaint.empty() ? "" : "dmpsetup: " + file.string() + c.complaint);
+    // What the chooser shows: the same problems, without the prefix.
+    EXPECT_EQ(dmpsetup::ReadSettings({file}, nullptr).problems.size(), c.complaint.empty() ? 0u : 1u);
+  }
+}
+
+// A file that cannot be used, or that someone else may have written, is
+// left out with one line: the system-wide choice stands.
+TEST(PrinterSetting, AFileThatCannotBeUsedOrTrustedIsOneLineAndLeftOut) {
+  const uid_t stranger = 12345;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    std::string complaint;  // after "dmpsetup: FILE: "; empty: the file is used
+  } cases[] = {
+      {"a directory", [](const fs::path& f) { fs::create_directories(f); }, "a directory, not a file"},
+      {"unreadable", [](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chmod(f.c_str(), 0); },
+       "Permission denied"},
+      {"a FIFO", [](const fs::path& f) { mkfifo(f.c_str(), 0644); }, "a FIFO, not a regular file"},
+      {"/dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "a device, not a regular file"},
+      {"1 GB", [](const fs::path& f) { std::ofstream(f).close(); truncate(f.c_str(), 1L << 30); }, "larger than 64 KB"},
+      {"another user's",
+       [&](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chown(f.c_str(), stranger, stranger); },
+       "it belongs to another user (uid 12345)"},
+      {"writable by its group",
+       [](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chmod(f.c_str(), 0664); },
+       "others may change it (mode 0664)"},
+      {"in a folder anyone may change",
+       [](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chmod(f.parent_path().c_str(), 0777); },
+       "others may change its folder FOLDER (mode 0777)"},
+      {"in a folder of another user's",
+       [&](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chown(f.parent_path().c_str(), stranger, 0); },
+       "its folder FOLDER belongs to another user (uid 12345)"},
+      {"in a sticky folder anyone may write to",
+       [](const fs::path& f) { std::ofstream(f) << "printer = /dev/usb/lp1\n"; chmod(f.parent_path().c_str(), 01777); },
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,23 +165,33 @@ TEST(PrinterSetting, AMalformedFileIsOneLineAndLeftOut) {
     chmod(dir.path().c_str(), 0755);
     const fs::path system = dir.Write("xdg/dmpsetup/dmpsetup.conf", "printer = /dev/usb/lp0\n");
     const fs::path user = dir.path() / "home/dmpsetup/dmpsetup.conf";
-    if (c.text.empty()) {
-      fs::create_directories(user);
-    } else {
-      dir.Write("home/dmpsetup/dmpsetup.conf", c.text);
-    }
+    fs::create_directories(user.parent_path());
     for (const fs::path& d : {dir.path() / "xdg", dir.path() / "xdg/dmpsetup", dir.path() / "home",
                               dir.path() / "home/dmpsetup"})
       chmod(d.c_str(), 0755);
     chmod(system.c_str(), 0644);
-    chmod(user.c_str(), c.mode);
+    c.make(user);
+    struct stat made {};
+    if (std::string_view(c.name).find("another user") != std::string_view::npos &&
+        (lstat(user.c_str(), &made) != 0 || (made.st_uid != stranger && stat(user.parent_path().c_str(), &made) == 0 &&
+                                             made.st_uid != stranger))) {
+      std::cout << "not root: the case is not run\n";
+      continue;
+    }
     // As an ordinary user, so that an unreadable file is unreadable.
     const std::string seen = testing_support::AsUnprivilegedUser([&] {
       std::ostringstream complaints;
       const auto saved = ReadSavedPrinter({system, user}, complaints);
       return (saved ? saved->value + " from " + saved->file.string() : "nothing") + "\n" + complaints.str();
     });
-    EXPECT_EQ(seen, "/dev/usb/lp0 from " + system.string() + "\ndmpsetup: " + user.string() + c.complaint);
+    std::string complaint = c.complaint;
+    if (const size_t at = complaint.find("FOLDER"); at != std::string::npos)
+      complaint.replace(at, 6, user.parent_path().string());
+    if (complaint.empty())
+      EXPECT_EQ(seen, "/dev/usb/lp1 from " + user.string() + "\n");
+    else
+      EXPECT_EQ(seen, "/dev/usb/lp0 from " + system.string() + "\ndmpsetup: " + user.string() + ": " + complaint +
+                          "; the file is left out\n");
   }
 }
 
