@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -248,6 +249,95 @@ TEST(PrinterSetting, AValueThatIsNoTargetIsNotSaved) {
     EXPECT_EQ(std::string(error.what()), "cannot save queue:: queue: names no queue");
   }
   EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+// --save-printer changes the printer line and nothing else.
+TEST(PrinterSetting, ASaveEditsOnlyThePrinterLine) {
+  const std::string header = "# Where dmpsetup sends the printer codes; dmpsetup --save-printer changes this.\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    mode_t mode;
+    std::string value;
+    std::optional<std::string> after;  // nullopt: no file
+    mode_t mode_after;
+  } cases[] = {
+      {"a new file", std::nullopt, 0, "/dev/usb/lp1", header + "printer = /dev/usb/lp1\n", 0644},
+      {"comments, blank lines and other lines kept, the mode too",
+       "# mine\n\ncolour = red\nprinter = /dev/usb/lp0  # my cable\n# end\n", 0600, "queue:dmp",
+       "# mine\n\ncolour = red\nprinter = queue:dmp # my cable\n# end\n", 0600},
+      {"added where missing", "# mine", 0640, "/dev/usb/lp1", "# mine\nprinter = /dev/usb/lp1\n", 0640},
+      {"later printer lines go", "printer = /a\nx\nPRINTER = /c\n", 0644, "/b", "printer = /b\nx\n", 0644},
+      {"removed by ''", "# mine\nprinter = /a\n", 0644, "", "# mine\n", 0644},
+      {"a file of its own forgotten", header + "printer = /a\n\n", 0644, "", std::nullopt, 0},
+      {"a byte-order mark and CR LF kept", "\xEF\xBB\xBFprinter = /a\r\n# c\r\n", 0644, "/b",
+       "\xEF\xBB\xBFprinter = /b\r\n# c\r\n", 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / "dmpsetup/dmpsetup.conf";
+    if (c.before) {
+      dir.Write("dmpsetup/dmpsetup.conf", *c.before);
+      chmod(file.c_str(), c.mode);
+    }
+    EXPECT_EQ(SavePrinter(file, c.value), file);
+    ASSERT_EQ(fs::exists(file), c.after.has_value());
+    EXPECT_EQ(Entries(file.parent_path()), c.after ? std::vector<std::string>{"dmpsetup.conf"} : std::vector<std::string>{});
+    if (!c.after) continue;
+    EXPECT_EQ(ReadAll(file), *c.after);
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode_after);
+    std::ostringstream complaints;
+    const auto saved = ReadSavedPrinter({file}, complaints);
+    EXPECT_EQ(saved ? saved->value : "", c.value);
+  }
+}
+
+TEST(PrinterSetting, ASymbolicLinkIsEditedAtItsTargetAndLeftOversOfDeadSavesGo) {
+  testing_support::TempDir dir;
+  const fs::path target = dir.Write("dotfiles/dmpsetup.conf", "# kept in git\nprinter = /a\n");
+  const fs::path file = dir.path() / "config/dmpsetup/dmpsetup.conf";
+  fs::create_directories(file.parent_path());
+  fs::create_symlink(target, file);
+  // What saves that were killed left behind, and a file of the user's own.
+  dir.Write("config/dmpsetup/.dmpsetup.conf.Ab12Cd", "printer = /old\n");
+  dir.Write("dotfiles/.dmpsetup.conf.zzzzzz", "");
+  dir.Write("config/dmpsetup/.dmpsetup.conf.keep-me", "");
+  EXPECT_EQ(SavePrinter(file, "/b"), target);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(ReadAll(target), "# kept in git\nprinter = /b\n");
+  EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"dmpsetup.conf"});
+  EXPECT_EQ(Entries(file.parent_path()), (std::vector<std::string>{".dmpsetup.conf.Ab12Cd", ".dmpsetup.conf.keep-me",
+                                                                   "dmpsetup.conf"}));
+  // The link's own folder is cleaned when a save writes there.
+  fs::remove(file);
+  SavePrinter(file, "/c");
+  EXPECT_EQ(Entries(file.parent_path()), (std::vector<std::string>{".dmpsetup.conf.keep-me", "dmpsetup.conf"}));
+}
+
+TEST(PrinterSetting, AValueThatWouldNotReadBackIsNotSaved) {
+  const struct {
+    std::string value;
+    std::string problem;
+  } cases[] = {
+      {"/tmp/out.bin ", "the value begins or ends with a blank"},
+      {" /tmp/out.bin", "the value begins or ends with a blank"},
+      {"|lp -d dmp # the office", "a blank before '#' would start a comment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    testing_support::TempDir dir;
+    const fs::path file = dir.Write("dmpsetup.conf", "printer = /a\n");
+    try {
+      SavePrinter(file, c.value);
+      ADD_FAILURE() << "saved";
+    } catch (const dmpsetup::SettingError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot save '" + c.value + "': " + c.problem);
+    }
+    EXPECT_EQ(ReadAll(file), "printer = /a\n");
+  }
 }
 
 }  // namespace
