@@ -104,9 +104,10 @@ std::string EditSettingText(std::string_view text, const std::string& value) {
       return;
     }
     // The first printer line takes the value, with its comment; a later one
-    // would override it and goes.
+    // would override it and goes. The file's first line leaves an empty
+    // line, so that the next one never comes to follow a byte-order mark.
     if (set || value.empty()) {
-      edited.append(mark);
+      if (edited.empty()) edited.append(mark).append(ended ? "\n" : "");
       return;
     }
     set = true;
