@@ -2,6 +2,8 @@
 // exit status, standard output and error, the printer file, snapshots.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,7 @@ std::vector<int> StillRunning(const std::filesystem::path& pid_file);
 
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, when one did
   std::string out;
   std::string err;
 };
@@ -58,6 +61,9 @@ class ProgramRun {
   RunResult Run(const std::vector<std::string>& script, std::vector<std::string> extra = {});
   // Runs the program with these arguments alone (no script, no printer).
   RunResult Execute(std::vector<std::string> arguments);
+  // The same in two steps: started, then waited for.
+  pid_t Start(std::vector<std::string> arguments);
+  RunResult Finish(pid_t pid);
 
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
   std::vector<uint8_t> PrinterBytes() const;
