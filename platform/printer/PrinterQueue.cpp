@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
 
 namespace platform::printer {
 namespace {
@@ -126,6 +127,8 @@ class QueueJob {
   // Cancels the job when one was created and is not done; what the line
   // of the end adds about it.
   std::string CancelJob();
+  // What the line of the end adds about a job that was created and is done.
+  std::string Taken() const { return completed_ ? "; job " + std::to_string(job_) + " had been printed" : ""; }
   const std::string& target() const { return target_; }
 
  private:
@@ -152,6 +155,7 @@ class QueueJob {
   http_t* http_ = nullptr;
   int job_ = 0;
   bool done_ = false;  // the job needs no cancel
+  bool completed_ = false;
   Outcome waited_ = Outcome::kPaused;
   std::optional<Interrupted> interrupted_;
 };
@@ -169,7 +173,9 @@ int QueueJob::KeepWaiting(http_t*, void* data) {
 }
 
 std::optional<Attempt> QueueJob::WaitEnded(std::string_view doing) {
+  // A signal counts also when the server answered before libcups waited.
   if (interrupted_) throw *interrupted_;
+  ThrowIfInterrupted();
   if (waited_ == Outcome::kTimedOut || waited_ == Outcome::kAbandoned) return GaveUp(waited_, doing);
   return std::nullopt;
 }
@@ -191,9 +197,11 @@ std::string QueueJob::CancelJob() {
                               kCancelWithinMs, nullptr);
   if (!http) return "; " + job + " could not be cancelled: " + cupsLastErrorString();
   httpSetTimeout(http, kCancelWithinMs / 1000.0, nullptr, nullptr);
-  const bool cancelled = cupsCancelJob2(http, name_.c_str(), job_, 0) == IPP_STATUS_OK;
+  const ipp_status_t status = cupsCancelJob2(http, name_.c_str(), job_, 0);
   httpClose(http);
-  if (!cancelled) return "; " + job + " could not be cancelled: " + cupsLastErrorString();
+  // Not possible: the job is done, printed by now.
+  if (status == IPP_STATUS_ERROR_NOT_POSSIBLE) return "; " + job + " had been printed";
+  if (status != IPP_STATUS_OK) return "; " + job + " could not be cancelled: " + cupsLastErrorString();
   return "; " + job + " was cancelled";
 }
 
@@ -316,6 +324,8 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
     return Failed(Failure::kDeviceTimeout, target_ + " is stopped" + Why(queue) + "; nothing was sent",
                   "cupsenable " + name_ + " starts it");
 
+  // Nothing is sent once a signal has come.
+  ThrowIfInterrupted();
   job_ = cupsCreateJob(http_, name_.c_str(), "dmpsetup", 0, nullptr);
   if (job_ <= 0) return Refused("the job");
   const auto length = bytes.size();
@@ -337,7 +347,7 @@ Attempt QueueJob::Follow() {
     const int state = JobState();
     if (auto ended = WaitEnded("had not printed " + job)) return *ended;
     if (state == IPP_JSTATE_COMPLETED) {
-      done_ = true;
+      done_ = completed_ = true;
       return {};
     }
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
@@ -365,11 +375,15 @@ Attempt QueueJob::Follow() {
 Attempt SendToQueue(const std::string& name, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   QueueJob job(name, deadline);
   try {
-    return job.Send(bytes);
+    Attempt attempt = job.Send(bytes);
+    // A signal that no wait met (a job done at once) ends the run too.
+    ThrowIfInterrupted();
+    return attempt;
   } catch (const Interrupted& interrupted) {
-    const std::string cancelled = job.CancelJob();
-    if (!cancelled.empty())
-      std::cerr << "dmpsetup: a termination signal ended the wait for " << job.target() << cancelled << '\n'
+    std::string ended = job.CancelJob();
+    if (ended.empty()) ended = job.Taken();
+    if (!ended.empty())
+      std::cerr << "dmpsetup: a termination signal ended the wait for " << job.target() << ended << '\n'
                 << std::flush;
     throw;
   }

@@ -1,12 +1,14 @@
 // Preloaded into the program by a test: SIGTERM arrives the moment the
-// program opens a file whose path ends with $DMPSETUP_SIGNAL_AT_OPEN, or
-// takes a lock with flock when $DMPSETUP_SIGNAL_AT_FLOCK is set; once.
+// program opens a file whose path ends with $DMPSETUP_SIGNAL_AT_OPEN, takes
+// a lock with flock when $DMPSETUP_SIGNAL_AT_FLOCK is set, or makes its
+// $DMPSETUP_SIGNAL_AT_SEND'th call of send; once.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -57,4 +59,15 @@ extern "C" int flock(int fd, int operation) {
     raise(SIGTERM);
   }
   return real(fd, operation);
+}
+
+extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags) {
+  static const auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, int)>(dlsym(RTLD_NEXT, "send"));
+  static int calls = 0;
+  const char* at = getenv("DMPSETUP_SIGNAL_AT_SEND");
+  if (!raised && at && ++calls == atoi(at)) {
+    raised = true;
+    raise(SIGTERM);
+  }
+  return real(fd, bytes, size, flags);
 }
