@@ -200,6 +200,9 @@ struct ScriptExhausted {};
 struct Interrupted {
   int number;
 };
+// A run ends at a read: the connection to the display was lost; the
+// machine has said so on standard error.
+struct DisplayLost {};
 // A run ends while the printer waits: the user gave up on it (closed the
 // window); the printer has said so on standard error.
 struct PrinterAbandoned {};

@@ -299,6 +299,8 @@ class Machine final : public Display,
   // have found nothing new for a while. news: this read delivers something.
   void Service(bool news);
   bool Pump();
+  // Ends the run at a read when the window was closed or the display lost.
+  void ThrowIfQuit() const;
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();

@@ -54,21 +54,6 @@ std::string ReadFile(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<int> StillRunning(const std::filesystem::path& pid_file) {
-  std::vector<int> pids;
-  std::istringstream lines(ReadFile(pid_file));
-  for (int pid; lines >> pid;) pids.push_back(pid);
-  const auto running = [](int pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t after_name = stat.rfind(") ");
-    return after_name != std::string::npos && stat[after_name + 2] != 'Z' && stat[after_name + 2] != 'X';
-  };
-  for (int waited = 0; waited < 100 && std::ranges::any_of(pids, running); ++waited) usleep(50'000);
-  std::vector<int> left;
-  std::ranges::copy_if(pids, std::back_inserter(left), running);
-  return left;
-}
-
 Snapshot ReadSnapshot(const std::filesystem::path& file) {
   Snapshot shot = platform_tests::ReadPalettePng(file.string());
   if (shot.ok && shot.colour_type == PNG_COLOR_TYPE_PALETTE) return shot;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/PngReading.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/TestKernel.h"
 
 namespace app_tests {
@@ -34,9 +35,7 @@ std::string ReadFile(const std::filesystem::path& file);
 // keeper process of the program's, which is the shell's parent.
 inline const std::string kProgramInCommand = "$(cut -d' ' -f4 /proc/$PPID/stat)";
 
-// The processes whose pids are the lines of `pid_file` that still run after
-// a few seconds' grace (zombies count as ended).
-std::vector<int> StillRunning(const std::filesystem::path& pid_file);
+using testing_support::StillRunning;
 
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit
