@@ -24,30 +24,30 @@ void RaiseAtOpen(const char* path) {
   }
 }
 
-mode_t ModeOf(int flags, va_list arguments) {
-  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+// The real open of the name `name`, after the signal where it is due.
+int OpenAfterSignal(const char* name, const char* path, int flags, va_list arguments) {
+  const mode_t mode =
+      (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+  RaiseAtOpen(path);
+  return reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, name))(path, flags, mode);
 }
 
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
-  static const auto real = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
   va_list arguments;
   va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
+  const int fd = OpenAfterSignal("open", path, flags, arguments);
   va_end(arguments);
-  RaiseAtOpen(path);
-  return real(path, flags, mode);
+  return fd;
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
-  static const auto real = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
   va_list arguments;
   va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
+  const int fd = OpenAfterSignal("open64", path, flags, arguments);
   va_end(arguments);
-  RaiseAtOpen(path);
-  return real(path, flags, mode);
+  return fd;
 }
 
 // The function's name is that of fcntl.h's record too.
