@@ -2,6 +2,7 @@
 // the command's process group or session, however the run ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/app/ProgramRun.h"
@@ -40,6 +41,9 @@ TEST(CommandDescendants, NoneIsLeftHoweverTheRunEnds) {
     for (const auto& escape : escapes) {
       SCOPED_TRACE(std::string(escape.name) + ", ended by " + ending.name);
       ProgramRun run;
+      // A crash is the kernel's to deliver, not the sanitizer's to report.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      run.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":handle_segv=0";
       const std::string pids = run.Path("pids").string();
       const std::string sleeper = "sh -c \"echo \\$\\$ >> '" + pids + "'; exec sleep 100\"";
       std::string start = escape.start;
