@@ -210,7 +210,8 @@ void ReapChildren() {
 }
 
 // SIGTERM to everything below the keeper, then SIGKILL to what is left after
-// the grace, until nothing is.
+// the grace, until nothing is, or for as long again: a process stuck in the
+// kernel cannot be ended, and the program must not wait on it for ever.
 void EndEveryProcessBelow() {
   bool left = SignalEveryProcessBelow(SIGTERM);
   for (int waited = 0; left && waited < kGraceMs; waited += kLookEveryMs) {
@@ -218,7 +219,7 @@ void EndEveryProcessBelow() {
     ReapChildren();
     left = SignalEveryProcessBelow(0);
   }
-  while (SignalEveryProcessBelow(SIGKILL)) {
+  for (int waited = 0; waited < kGraceMs && SignalEveryProcessBelow(SIGKILL); ++waited) {
     Pause(1);
     ReapChildren();
   }
