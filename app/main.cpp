@@ -59,8 +59,12 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
   return drives;
 }
 
+// A script is text lines; a file past this is none (a device such as
+// /dev/zero would never end).
+constexpr size_t kMostScriptBytes = 16 * 1024 * 1024;
+
 std::vector<platform::headless::Step> ReadScript(const std::string &file) {
-  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file);
+  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file, kMostScriptBytes);
   if (!text)
     throw Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
                   kStatusUsage};

@@ -184,6 +184,11 @@ TEST(ProgramHeadless, BadScriptIsRefusedBeforeAnythingRuns) {
   EXPECT_NE(run.Err().find("script.txt:4: move takes X and Y"), std::string::npos) << run.Err();
   EXPECT_EQ(run.Out(), "");
   EXPECT_FALSE(std::filesystem::exists(png));
+
+  // A device that never ends is no script.
+  Program endless({"--headless", "--script", "/dev/zero"});
+  EXPECT_EQ(endless.Wait(), 2);
+  EXPECT_EQ(endless.Err(), "dmpsetup: cannot read the script /dev/zero: File too large\n");
 }
 
 // Where the process sleeps in the kernel: empty when it is gone, "0" while
