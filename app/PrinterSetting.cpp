@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -26,7 +27,8 @@ constexpr std::string_view kFileName = "dmpsetup/dmpsetup.conf";
 // A setting file holds a few lines; anything larger is not one.
 constexpr size_t kMostSettingBytes = 64 * 1024;
 // What --save-printer writes above the line of a new file.
-constexpr std::string_view kHeader = "# Where dmpsetup sends the printer codes; dmpsetup --save-printer changes this.\n";
+constexpr std::string_view kHeader =
+    "# Where dmpsetup sends the printer codes; dmpsetup --save-printer changes this.\n";
 constexpr mode_t kNewFileMode = 0644;
 
 std::string Octal(mode_t mode) {
@@ -57,7 +59,8 @@ std::string UntrustedBecause(const fs::path& file, const struct stat& info, cons
       return "its folder " + Quoted(folder.string()) + " belongs to another user (uid " +
              std::to_string(folder_info.st_uid) + ")";
     if ((folder_info.st_mode & (S_IWGRP | S_IWOTH)) && !(folder_info.st_mode & S_ISVTX))
-      return "others may change its folder " + Quoted(folder.string()) + " (mode " + Octal(folder_info.st_mode) + ")";
+      return "others may change its folder " + Quoted(folder.string()) + " (mode " +
+             Octal(folder_info.st_mode) + ")";
     if (folder == stop || folder == folder.parent_path()) return {};
   }
 }
@@ -80,7 +83,8 @@ void MakeDirectories(const fs::path& directory) {
   if (directory.empty() || fs::is_directory(directory, error)) return;
   MakeDirectories(directory.parent_path());
   if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-    throw SettingError("cannot make the directory " + Quoted(directory.string()) + ": " + std::strerror(errno));
+    throw SettingError("cannot make the directory " + Quoted(directory.string()) + ": " +
+                       std::strerror(errno));
 }
 
 // Every byte of `text` to `fd`; false with errno on a failure.
@@ -142,7 +146,8 @@ class LockedDirectory {
 // over it.
 class Temporary {
  public:
-  Temporary(const fs::path& directory, const std::string& prefix) : path_((directory / prefix).string() + "XXXXXX") {
+  Temporary(const fs::path& directory, const std::string& prefix)
+      : path_((directory / prefix).string() + "XXXXXX") {
     fd_ = mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0)
       throw SettingError("cannot write in " + Quoted(directory.string()) + ": " + std::strerror(errno));
@@ -203,7 +208,8 @@ SettingsRead ReadSettings(const std::vector<fs::path>& files, const char* home) 
   for (const fs::path& file : files) {
     std::string problem;
     const std::optional<std::string> text = UsableText(file, home, problem);
-    if (!problem.empty()) read.problems.push_back(Quoted(file.string()) + ": " + problem + "; the file is left out");
+    if (!problem.empty())
+      read.problems.push_back(Quoted(file.string()) + ": " + problem + "; the file is left out");
     if (!text) continue;
     const SettingText parsed = ParseSettingText(*text);
     for (const auto& [line, why] : parsed.problems)
@@ -222,7 +228,8 @@ std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<fs::path>& files,
 }
 
 fs::path SavePrinter(const fs::path& given, const std::string& value, const char* home) {
-  if (given.empty()) throw SettingError("no place for the setting file: neither XDG_CONFIG_HOME nor HOME is set");
+  if (given.empty())
+    throw SettingError("no place for the setting file: neither XDG_CONFIG_HOME nor HOME is set");
   if (!value.empty())
     if (const std::string problem = SettingValueProblem(value); !problem.empty())
       throw SettingError("cannot save " + Quoted(value) + ": " + problem);
@@ -231,11 +238,14 @@ fs::path SavePrinter(const fs::path& given, const std::string& value, const char
   std::error_code error;
   if (fs::is_symlink(given, error)) {
     file = fs::weakly_canonical(given, error);
-    if (error) throw SettingError("cannot follow the link " + Quoted(given.string()) + ": " + error.message());
+    if (error)
+      throw SettingError("cannot follow the link " + Quoted(given.string()) + ": " + error.message());
   }
   const fs::path directory = file.parent_path();
-  if (!value.empty()) MakeDirectories(directory);
-  else if (!fs::is_directory(directory, error)) return file;
+  if (!value.empty())
+    MakeDirectories(directory);
+  else if (!fs::is_directory(directory, error))
+    return file;
   const LockedDirectory locked(directory);
   const std::string prefix = "." + file.filename().string() + ".";
   locked.RemoveLeftOvers(prefix);
@@ -256,10 +266,12 @@ fs::path SavePrinter(const fs::path& given, const std::string& value, const char
   }
   Temporary temporary(directory, prefix);
   const mode_t mode = old ? info.st_mode & 07777 : kNewFileMode;
-  const bool written = fchmod(temporary.fd(), mode) == 0 && WriteAll(temporary.fd(), text) && fsync(temporary.fd()) == 0;
+  const bool written =
+      fchmod(temporary.fd(), mode) == 0 && WriteAll(temporary.fd(), text) && fsync(temporary.fd()) == 0;
   const int write_error = errno;
   if (temporary.Close() != 0 || !written)
-    throw SettingError("cannot write " + Quoted(file.string()) + ": " + std::strerror(written ? errno : write_error));
+    throw SettingError("cannot write " + Quoted(file.string()) + ": " +
+                       std::strerror(written ? errno : write_error));
   // A signal that has arrived ends the run before anything is saved.
   platform::ThrowIfInterrupted();
   if (rename(temporary.path().c_str(), file.c_str()) != 0)

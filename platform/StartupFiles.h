@@ -14,10 +14,10 @@
 namespace platform {
 
 struct StartupFile {
-  bool found = false;    // false: there is no such file
-  std::string text;      // the whole file, when it can be used
-  std::string problem;   // why it cannot be used: "a FIFO, not a regular file"
-  struct stat info {};   // of the file opened (found and no problem: a regular file)
+  bool found = false;   // false: there is no such file
+  std::string text;     // the whole file, when it can be used
+  std::string problem;  // why it cannot be used: "a FIFO, not a regular file"
+  struct stat info {};  // of the file opened (found and no problem: a regular file)
 };
 
 // Reads `file` (following symbolic links) when it is a regular file of at

@@ -6,13 +6,14 @@
 // the machine ends the run at its next read, unwinding as on any other end.
 // Xlib does not allow a handler to return into it without an exit handler:
 // a loss anywhere else ends the process at once.
+#include "platform/sdl/XLostDisplay.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/QuotedName.h"
 #include "platform/sdl/XErrors.h"
-#include "platform/sdl/XLostDisplay.h"
 
 namespace platform::sdl {
 

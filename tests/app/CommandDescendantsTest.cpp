@@ -49,9 +49,10 @@ TEST(CommandDescendants, NoneIsLeftHoweverTheRunEnds) {
       std::string start = escape.start;
       start.replace(start.find("%s"), 2, sleeper);
       std::string then = ending.then;
-      if (const size_t at = then.find("PROGRAM"); at != std::string::npos) then.replace(at, 7, kProgramInCommand);
-      std::vector<std::string> arguments = {"--send", "--printer",
-                                            "|" + start + " until [ -s '" + pids + "' ]; do sleep 0.01; done; " + then};
+      if (const size_t at = then.find("PROGRAM"); at != std::string::npos)
+        then.replace(at, 7, kProgramInCommand);
+      std::vector<std::string> arguments = {
+          "--send", "--printer", "|" + start + " until [ -s '" + pids + "' ]; do sleep 0.01; done; " + then};
       arguments.insert(arguments.end(), ending.options.begin(), ending.options.end());
       const RunResult result = run.Execute(arguments);
       EXPECT_EQ(result.status, ending.status) << result.err;

@@ -36,7 +36,8 @@ RunResult RunSignalledAfter(ProgramRun& run, const std::vector<std::string>& arg
   const pid_t pid = run.Start(arguments);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   siginfo_t info{};
-  if (pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+  if (pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == 0)
     kill(pid, signal);
   return run.Finish(pid);
 }
@@ -48,11 +49,17 @@ TEST(StartupSignals, HostileSettingFilesAreALineAndASignalSendsNothing) {
     std::function<void(const fs::path& file, const std::string& out)> make;
     std::string line;  // after "dmpsetup: FILE: "; empty: the file is used
   } cases[] = {
-      {"a FIFO", [](const fs::path& f, const std::string&) { mkfifo(f.c_str(), 0644); }, "a FIFO, not a regular file"},
+      {"a FIFO", [](const fs::path& f, const std::string&) { mkfifo(f.c_str(), 0644); },
+       "a FIFO, not a regular file"},
       {"/dev/zero", [](const fs::path& f, const std::string&) { fs::create_symlink("/dev/zero", f); },
        "a device, not a regular file"},
-      {"a directory", [](const fs::path& f, const std::string&) { fs::create_directory(f); }, "a directory, not a file"},
-      {"1 GB", [](const fs::path& f, const std::string&) { std::ofstream(f).close(); truncate(f.c_str(), 1L << 30); },
+      {"a directory", [](const fs::path& f, const std::string&) { fs::create_directory(f); },
+       "a directory, not a file"},
+      {"1 GB",
+       [](const fs::path& f, const std::string&) {
+         std::ofstream(f).close();
+         truncate(f.c_str(), 1L << 30);
+       },
        "larger than 64 KB"},
       {"another user's",
        [&](const fs::path& f, const std::string&) {
@@ -61,7 +68,9 @@ TEST(StartupSignals, HostileSettingFilesAreALineAndASignalSendsNothing) {
        },
        "it belongs to another user (uid 12345)"},
       {"a byte-order mark",
-       [](const fs::path& f, const std::string& out) { std::ofstream(f) << "\xEF\xBB\xBFprinter = " << out << "\n"; },
+       [](const fs::path& f, const std::string& out) {
+         std::ofstream(f) << "\xEF\xBB\xBFprinter = " << out << "\n";
+       },
        ""},
   };
   int turn = 0;
@@ -77,7 +86,8 @@ TEST(StartupSignals, HostileSettingFilesAreALineAndASignalSendsNothing) {
       fs::create_directories(user.parent_path());
       c.make(user, out);
       struct stat made {};
-      if (c.name == std::string("another user's") && lstat(user.c_str(), &made) == 0 && made.st_uid != stranger) {
+      if (c.name == std::string("another user's") && lstat(user.c_str(), &made) == 0 &&
+          made.st_uid != stranger) {
         std::cout << "not root: the case is not run\n";
         break;
       }
@@ -87,7 +97,9 @@ TEST(StartupSignals, HostileSettingFilesAreALineAndASignalSendsNothing) {
         continue;
       }
       EXPECT_EQ(result.status, 0) << result.err;
-      EXPECT_EQ(result.err, c.line.empty() ? "" : "dmpsetup: " + user.string() + ": " + c.line + "; the file is left out\n");
+      EXPECT_EQ(result.err, c.line.empty()
+                                ? ""
+                                : "dmpsetup: " + user.string() + ": " + c.line + "; the file is left out\n");
       EXPECT_EQ(ReadFile(out), kCodes);
     }
   }
@@ -105,7 +117,8 @@ TEST(StartupSignals, ListingAndSavingEndAtASignalWithNothingSaved) {
   for (const auto& mode : modes) {
     for (const int ms : kAfterMs) {
       const int signal = kSignals[turn++ % std::size(kSignals)];
-      SCOPED_TRACE(std::string(mode.name) + ", " + strsignal(signal) + " after " + std::to_string(ms) + " ms");
+      SCOPED_TRACE(std::string(mode.name) + ", " + strsignal(signal) + " after " + std::to_string(ms) +
+                   " ms");
       ProgramRun run;
       const fs::path user = run.Path("config/dmpsetup/dmpsetup.conf");
       fs::create_directories(user.parent_path());

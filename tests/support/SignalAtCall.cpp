@@ -62,7 +62,8 @@ extern "C" int flock(int fd, int operation) {
 }
 
 extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags) {
-  static const auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, int)>(dlsym(RTLD_NEXT, "send"));
+  static const auto real =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t, int)>(dlsym(RTLD_NEXT, "send"));
   static int calls = 0;
   const char* at = getenv("DMPSETUP_SIGNAL_AT_SEND");
   if (!raised && at && ++calls == atoi(at)) {
