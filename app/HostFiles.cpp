@@ -23,7 +23,7 @@ int OpenWaiting(const std::string& file, int flags) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& file) {
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t limit) {
   const int fd = OpenWaiting(file, O_RDONLY);
   if (fd < 0) return std::nullopt;
   const struct Closing {
@@ -35,6 +35,10 @@ std::optional<std::string> ReadWholeFile(const std::string& file) {
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got == 0) return text;
+    if (got > 0 && text.size() + static_cast<size_t>(got) > limit) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
     if (got > 0)
       text.append(buffer, static_cast<size_t>(got));
     else if (!platform::InterruptedCall(errno))

@@ -4,6 +4,7 @@
 // interrupts them ends the run as it ends the program's other waits.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -11,9 +12,10 @@
 
 namespace dmpsetup {
 
-// The whole file, or nullopt with errno telling why. Throws
+// The whole file, or nullopt with errno telling why: EFBIG past `limit`
+// bytes (a device such as /dev/zero never ends). Throws
 // platform::Interrupted when a termination signal ends the wait.
-std::optional<std::string> ReadWholeFile(const std::string& file);
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t limit);
 
 // Writes straight to a descriptor, without a buffer of its own, so that
 // nothing is left to write when the stream goes. A write that a termination

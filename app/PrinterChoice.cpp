@@ -185,6 +185,8 @@ std::string SettingValueProblem(std::string_view value) {
   if (value.empty()) return "the value is empty";
   if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     return "the value holds a control character";
+  if (value.front() == ' ' || value.back() == ' ') return "the value begins or ends with a blank";
+  if (value.find(" #") != std::string_view::npos) return "a blank before '#' would start a comment";
   if (value.starts_with(kQueuePrefix)) {
     const std::string_view name = value.substr(kQueuePrefix.size());
     if (name.empty()) return "queue: names no queue";

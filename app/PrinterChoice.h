@@ -48,7 +48,8 @@ struct SettingToSave {
 SettingToSave AsSetting(const std::string& value,
                         const std::function<platform::printer::CupsQueues()>& queues);
 // Why the value cannot be saved or used from a setting file; empty when it
-// can. A path must be absolute.
+// can. A path must be absolute; a value begins and ends with no blank and
+// holds no blank before a "#", so that it reads back as it was saved.
 std::string SettingValueProblem(std::string_view value);
 
 // The saved choice and where it was read.
@@ -56,6 +57,20 @@ struct SavedPrinter {
   std::string value;
   std::filesystem::path file;
 };
+
+// The text of a setting file, line by line: "printer = TARGET", the key in
+// any case; blank lines; "#" comments, whole lines or after a blank; a
+// UTF-8 byte-order mark at the start. The last printer line counts.
+struct SettingText {
+  std::optional<std::string> value;
+  // The lines that are left out, by number, and why.
+  std::vector<std::pair<int, std::string>> problems;
+};
+SettingText ParseSettingText(std::string_view text);
+// The text with its printer line set to `value` (empty: removed): the
+// first printer line changes and later ones go, or the line is added at the
+// end; every other line stays as it is. `value` passes SettingValueProblem.
+std::string EditSettingText(std::string_view text, const std::string& value);
 
 // The setting files, in the order they are read: the system-wide ones
 // (each directory of $XDG_CONFIG_DIRS, default /etc/xdg, the least
@@ -66,20 +81,38 @@ std::vector<std::filesystem::path> SettingFiles(const char* config_home, const c
 // The user's setting file, empty when neither variable gives one.
 std::filesystem::path UserSettingFile(const char* config_home, const char* home);
 
-// The value the last file that sets the printer gives. A file that cannot
-// be read or is malformed is left out, with one line on `complaints` that
-// names the file, the line and what is wrong.
+// What the setting files give: the value the last file that sets the
+// printer gives, and the problems met on the way, one line each naming the
+// file (and the line): a file that is no regular file, larger than 64 KB,
+// unreadable, or that another user than its reader or root owns or may
+// change (it, or a folder it is found through, up to $HOME or /) is left
+// out; so is a wrong line, and the rest of its file is used. Throws
+// platform::Interrupted when a termination signal has arrived.
+struct SettingsRead {
+  std::optional<SavedPrinter> saved;
+  std::vector<std::string> problems;  // "FILE:3: unknown setting colour; the line is left out"
+};
+SettingsRead ReadSettings(const std::vector<std::filesystem::path>& files, const char* home);
+// The same, with each problem written to `complaints` as "dmpsetup: " and
+// the line.
 std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<std::filesystem::path>& files,
-                                             std::ostream& complaints);
+                                             std::ostream& complaints, const char* home = nullptr);
 
 // A setting that cannot be saved; the message says why.
 struct SettingError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-// Writes the setting file with this value (empty: removes it), atomically:
-// a temporary file beside it, then renamed over it; its directory is made
-// with mode 0700 when missing. Throws SettingError.
-void SavePrinter(const std::filesystem::path& file, const std::string& value);
+// Sets the printer line of the user's setting file to this value (empty:
+// removes it; a file left with nothing of its own goes), atomically: the
+// edited text goes to a temporary file beside it, with the file's mode
+// (0644 for a new one), then renamed over it. A setting file that is a
+// symbolic link is edited at its target. The directory is made with mode
+// 0700 when missing; temporary files that earlier saves left behind are
+// removed. Returns the file written. Throws SettingError, and
+// platform::Interrupted when a termination signal arrives before the
+// rename: nothing is saved then.
+std::filesystem::path SavePrinter(const std::filesystem::path& file, const std::string& value,
+                                  const char* home = nullptr);
 
 // Where the order of the choice looks, each asked only when the ones before
 // it chose nothing.

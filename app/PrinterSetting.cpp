@@ -1,61 +1,80 @@
-// The setting file that keeps the user's choice of printer:
-//   # a comment
-//   printer = /dev/usb/lp0
-// one setting a line, blank lines and comments between.
+// The setting files that keep the user's choice of printer: where they are,
+// whether they are safe to use, reading them at start and editing the
+// user's with --save-printer.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "app/PrinterChoice.h"
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
+#include "platform/StartupFiles.h"
 
 namespace dmpsetup {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Quoted;
 
-constexpr std::string_view kKey = "printer";
 constexpr std::string_view kFileName = "dmpsetup/dmpsetup.conf";
+// A setting file holds a few lines; anything larger is not one.
+constexpr size_t kMostSettingBytes = 64 * 1024;
+// What --save-printer writes above the line of a new file.
+constexpr std::string_view kHeader =
+    "# Where dmpsetup sends the printer codes; dmpsetup --save-printer changes this.\n";
+constexpr mode_t kNewFileMode = 0644;
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+std::string Octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
 }
 
-// A file that cannot be used: the line that names it.
-struct Malformed {
-  int line = 0;  // 0: the file as a whole
-  std::string why;
-};
+bool OwnerTrusted(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-// The printer the file sets, if it sets one; throws Malformed.
-std::optional<std::string> ReadSetting(const fs::path& file) {
+// Why a setting file may have been written by someone else than its reader
+// or root, or empty: the file, and each folder it is found through up to
+// $HOME (when it is below it) or /, must be theirs, and nobody else may
+// change it. A folder others may write to is safe when its sticky bit is
+// set (as /tmp's), since nobody then renames what is not theirs.
+std::string UntrustedBecause(const fs::path& file, const struct stat& info, const char* home) {
+  if (!OwnerTrusted(info.st_uid))
+    return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  if (info.st_mode & (S_IWGRP | S_IWOTH)) return "others may change it (mode " + Octal(info.st_mode) + ")";
   std::error_code error;
-  if (fs::is_directory(file, error)) throw Malformed{0, "a directory, not a file"};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Malformed{0, std::strerror(errno)};
-  std::optional<std::string> value;
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    const std::string_view line = Trimmed(text);
-    if (line.empty() || line.starts_with('#')) continue;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) throw Malformed{number, "expected printer = TARGET"};
-    const std::string_view key = Trimmed(line.substr(0, equals));
-    if (key != kKey) throw Malformed{number, "unknown setting " + platform::Quoted(key)};
-    const std::string_view setting = Trimmed(line.substr(equals + 1));
-    if (const std::string problem = SettingValueProblem(setting); !problem.empty())
-      throw Malformed{number, "printer = " + platform::Quoted(setting) + ": " + problem};
-    value = std::string(setting);
+  const fs::path real = fs::canonical(file, error);
+  const fs::path stop = home && *home == '/' ? fs::weakly_canonical(home, error) : fs::path("/");
+  for (fs::path folder = (real.empty() ? file : real).parent_path();; folder = folder.parent_path()) {
+    struct stat folder_info {};
+    if (stat(folder.c_str(), &folder_info) != 0)
+      return "its folder " + Quoted(folder.string()) + ": " + std::strerror(errno);
+    if (!OwnerTrusted(folder_info.st_uid))
+      return "its folder " + Quoted(folder.string()) + " belongs to another user (uid " +
+             std::to_string(folder_info.st_uid) + ")";
+    if ((folder_info.st_mode & (S_IWGRP | S_IWOTH)) && !(folder_info.st_mode & S_ISVTX))
+      return "others may change its folder " + Quoted(folder.string()) + " (mode " +
+             Octal(folder_info.st_mode) + ")";
+    if (folder == stop || folder == folder.parent_path()) return {};
   }
-  if (in.bad()) throw Malformed{0, std::strerror(errno)};
-  return value;
+}
+
+// The file's text when it can be used; else nullopt, with the problem.
+std::optional<std::string> UsableText(const fs::path& file, const char* home, std::string& problem,
+                                      struct stat* info = nullptr) {
+  platform::StartupFile read = platform::ReadStartupFile(file, kMostSettingBytes);
+  problem = read.problem;
+  if (info) *info = read.info;
+  if (!read.found) return std::nullopt;
+  if (problem.empty()) problem = UntrustedBecause(file, read.info, home);
+  if (!problem.empty()) return std::nullopt;
+  return std::move(read.text);
 }
 
 // Makes the directory and any missing parent with mode 0700.
@@ -64,7 +83,7 @@ void MakeDirectories(const fs::path& directory) {
   if (directory.empty() || fs::is_directory(directory, error)) return;
   MakeDirectories(directory.parent_path());
   if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-    throw SettingError("cannot make the directory " + platform::Quoted(directory.string()) + ": " +
+    throw SettingError("cannot make the directory " + Quoted(directory.string()) + ": " +
                        std::strerror(errno));
 }
 
@@ -77,6 +96,89 @@ bool WriteAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+// The directory held open and locked while a save edits a file in it, so
+// that two saves never meet and any temporary file found in it is a left
+// over of a save that died.
+class LockedDirectory {
+ public:
+  explicit LockedDirectory(const fs::path& directory) : path_(directory) {
+    fd_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) Fail();
+    while (flock(fd_, LOCK_EX) != 0)
+      if (!platform::InterruptedCall(errno)) Fail();
+  }
+  ~LockedDirectory() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LockedDirectory(const LockedDirectory&) = delete;
+  LockedDirectory& operator=(const LockedDirectory&) = delete;
+  int fd() const { return fd_; }
+
+  // Removes the temporary files named `prefix` and six characters.
+  void RemoveLeftOvers(const std::string& prefix) const {
+    const int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!entries) {
+      if (listing >= 0) close(listing);
+      return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+      const std::string_view name = entry->d_name;
+      struct stat info {};
+      if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+          fstatat(fd_, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        unlinkat(fd_, entry->d_name, 0);
+    }
+    closedir(entries);
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    throw SettingError("cannot write in " + Quoted(path_.string()) + ": " + std::strerror(errno));
+  }
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// A temporary file beside the setting file, removed unless it was renamed
+// over it.
+class Temporary {
+ public:
+  Temporary(const fs::path& directory, const std::string& prefix)
+      : path_((directory / prefix).string() + "XXXXXX") {
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+      throw SettingError("cannot write in " + Quoted(directory.string()) + ": " + std::strerror(errno));
+  }
+  ~Temporary() {
+    if (fd_ >= 0) close(fd_);
+    if (!renamed_) unlink(path_.c_str());
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // Closes it: 0, or -1 with errno.
+  int Close() {
+    const int closed = close(fd_);
+    fd_ = -1;
+    return closed;
+  }
+  void Renamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+// Whether the text holds nothing but blank lines and the header a save
+// writes: a file left so by forgetting the printer has nothing of its own.
+bool NothingOfItsOwn(std::string_view text) {
+  if (text.starts_with(kHeader)) text.remove_prefix(kHeader.size());
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 }  // namespace
@@ -101,46 +203,82 @@ std::vector<fs::path> SettingFiles(const char* config_home, const char* home, co
   return system;
 }
 
-std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<fs::path>& files, std::ostream& complaints) {
-  std::optional<SavedPrinter> saved;
+SettingsRead ReadSettings(const std::vector<fs::path>& files, const char* home) {
+  SettingsRead read;
   for (const fs::path& file : files) {
-    std::error_code error;
-    if (fs::status(file, error).type() == fs::file_type::not_found) continue;
-    try {
-      if (std::optional<std::string> value = ReadSetting(file)) saved = SavedPrinter{std::move(*value), file};
-    } catch (const Malformed& malformed) {
-      complaints << "dmpsetup: " << platform::Quoted(file.string());
-      if (malformed.line > 0) complaints << ":" << malformed.line;
-      complaints << ": " << malformed.why << "; the file is left out\n";
-    }
+    std::string problem;
+    const std::optional<std::string> text = UsableText(file, home, problem);
+    if (!problem.empty())
+      read.problems.push_back(Quoted(file.string()) + ": " + problem + "; the file is left out");
+    if (!text) continue;
+    const SettingText parsed = ParseSettingText(*text);
+    for (const auto& [line, why] : parsed.problems)
+      read.problems.push_back(Quoted(file.string()) + ":" + std::to_string(line) + ": " + why +
+                              "; the line is left out");
+    if (parsed.value) read.saved = SavedPrinter{*parsed.value, file};
   }
-  return saved;
+  return read;
 }
 
-void SavePrinter(const fs::path& file, const std::string& value) {
-  if (file.empty()) throw SettingError("no place for the setting file: neither XDG_CONFIG_HOME nor HOME is set");
-  if (value.empty()) {
-    if (unlink(file.c_str()) != 0 && errno != ENOENT)
-      throw SettingError("cannot remove " + platform::Quoted(file.string()) + ": " + std::strerror(errno));
-    return;
+std::optional<SavedPrinter> ReadSavedPrinter(const std::vector<fs::path>& files, std::ostream& complaints,
+                                             const char* home) {
+  SettingsRead read = ReadSettings(files, home);
+  for (const std::string& problem : read.problems) complaints << "dmpsetup: " << problem << '\n';
+  return std::move(read.saved);
+}
+
+fs::path SavePrinter(const fs::path& given, const std::string& value, const char* home) {
+  if (given.empty())
+    throw SettingError("no place for the setting file: neither XDG_CONFIG_HOME nor HOME is set");
+  if (!value.empty())
+    if (const std::string problem = SettingValueProblem(value); !problem.empty())
+      throw SettingError("cannot save " + Quoted(value) + ": " + problem);
+  // A link is followed: the file it names is the one edited.
+  fs::path file = given;
+  std::error_code error;
+  if (fs::is_symlink(given, error)) {
+    file = fs::weakly_canonical(given, error);
+    if (error)
+      throw SettingError("cannot follow the link " + Quoted(given.string()) + ": " + error.message());
   }
-  if (const std::string problem = SettingValueProblem(value); !problem.empty())
-    throw SettingError("cannot save " + platform::Quoted(value) + ": " + problem);
   const fs::path directory = file.parent_path();
-  MakeDirectories(directory);
-  std::string temporary = (directory / ".dmpsetup.conf.XXXXXX").string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw SettingError("cannot write in " + platform::Quoted(directory.string()) + ": " + std::strerror(errno));
-  const std::string text =
-      "# Where dmpsetup sends the printer codes, saved by dmpsetup --save-printer.\n" + std::string(kKey) +
-      " = " + value + "\n";
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  const int error = errno;
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
-    const int reason = written ? errno : error;
-    unlink(temporary.c_str());
-    throw SettingError("cannot write " + platform::Quoted(file.string()) + ": " + std::strerror(reason));
+  if (!value.empty())
+    MakeDirectories(directory);
+  else if (!fs::is_directory(directory, error))
+    return file;
+  const LockedDirectory locked(directory);
+  const std::string prefix = "." + file.filename().string() + ".";
+  locked.RemoveLeftOvers(prefix);
+
+  std::string problem;
+  struct stat info {};
+  const std::optional<std::string> old = UsableText(file, home, problem, &info);
+  if (!problem.empty())
+    throw SettingError("cannot write " + Quoted(file.string()) + ": " +
+                       (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : problem));
+  if (!old && value.empty()) return file;
+  const std::string text = EditSettingText(old ? *old : std::string(kHeader), value);
+  if (value.empty() && NothingOfItsOwn(text)) {
+    platform::ThrowIfInterrupted();
+    if (unlinkat(locked.fd(), file.filename().c_str(), 0) != 0 && errno != ENOENT)
+      throw SettingError("cannot remove " + Quoted(file.string()) + ": " + std::strerror(errno));
+    return file;
   }
+  Temporary temporary(directory, prefix);
+  const mode_t mode = old ? info.st_mode & 07777 : kNewFileMode;
+  const bool written =
+      fchmod(temporary.fd(), mode) == 0 && WriteAll(temporary.fd(), text) && fsync(temporary.fd()) == 0;
+  const int write_error = errno;
+  if (temporary.Close() != 0 || !written)
+    throw SettingError("cannot write " + Quoted(file.string()) + ": " +
+                       std::strerror(written ? errno : write_error));
+  // A signal that has arrived ends the run before anything is saved.
+  platform::ThrowIfInterrupted();
+  if (rename(temporary.path().c_str(), file.c_str()) != 0)
+    throw SettingError("cannot write " + Quoted(file.string()) + ": " + std::strerror(errno));
+  temporary.Renamed();
+  fsync(locked.fd());
+  return file;
 }
 
 }  // namespace dmpsetup

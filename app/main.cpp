@@ -62,8 +62,12 @@ std::map<char, std::string> DriveMap(const dmpsetup::CommandLine &command_line, 
   return drives;
 }
 
+// A script is text lines; a file past this is none (a device such as
+// /dev/zero would never end).
+constexpr size_t kMostScriptBytes = 16 * 1024 * 1024;
+
 std::vector<platform::headless::Step> ReadScript(const std::string &file) {
-  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file);
+  const std::optional<std::string> text = dmpsetup::ReadWholeFile(file, kMostScriptBytes);
   if (!text)
     throw Refusal{"cannot read the script " + platform::Quoted(file) + ": " + std::strerror(errno),
                   kStatusUsage};
@@ -98,7 +102,7 @@ std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints)
   return dmpsetup::ReadSavedPrinter(
       dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
                              std::getenv("XDG_CONFIG_DIRS")),
-      complaints);
+      complaints, std::getenv("HOME"));
 }
 
 // Where the order of the choice looks on this machine. DMPSETUP_DEVICE_ROOT
@@ -121,7 +125,9 @@ int ListPrinters(const dmpsetup::CommandLine &command_line) {
   const platform::printer::CupsQueues cups = sources.queues();
   sources.devices = [&devices] { return devices; };
   sources.queues = [&cups] { return cups; };
-  std::cout << dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
+  const std::string listing = dmpsetup::PrinterListing(devices, cups, dmpsetup::ChoosePrinter(command_line, sources));
+  platform::ThrowIfInterrupted();
+  std::cout << listing;
   return 0;
 }
 
@@ -177,6 +183,8 @@ int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBo
     } catch (const vexo::ProgramEnd &end) {
       status = end.status;
     } catch (const platform::PrinterAbandoned &) {
+      status = kStatusError;
+    } catch (const platform::DisplayLost &) {
       status = kStatusError;
     } catch (const platform::ScriptExhausted &) {
       std::cerr << "dmpsetup: the script ran out while the program was waiting "
@@ -303,6 +311,7 @@ int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char 
   };
   sources.queues = [&] { return cups; };
   contents.now = dmpsetup::ChoosePrinter(command_line, sources);
+  platform::ThrowIfInterrupted();
   contents.save = [&](const std::string &value) {
     try {
       const std::vector<std::string> told =
@@ -338,6 +347,7 @@ int Main(int argc, char **argv) {
   if (command_line.save_printer) return SavePrinterSetting(command_line);
   if (command_line.choose_printer) return ChoosePrinterInWindow(command_line, argv[0]);
   const dmpsetup::PrinterChoice choice = dmpsetup::ChoosePrinter(command_line, PrinterSourcesHere());
+  platform::ThrowIfInterrupted();
   int standard_output = STDOUT_FILENO;
   if (choice.queue.empty() && choice.printer == "-") standard_output = SetStandardOutputAside();
   if (command_line.send) {

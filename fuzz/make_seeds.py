@@ -136,3 +136,6 @@ put("config", "vexo.ini", b"[colours]\r\nBorderwid=5\r\nTitlebarcolr=4\r\n  Icon
     b"DeskTopFile=PIC.PCX\r\nDefFontNum=2\r\nMousewait=1.5e1\r\nSetpalette=-1\r\n\x1a")
 put("font", "short.fnt", bytes((i * 7) % 256 for i in range(3000)))
 put("readline", "lines.txt", b"first line\r\nsecond\r\n\r\n" + b"x" * 300 + b"\n\x1a")
+put("setting", "comments", b"/dev/usb/lp0\n# mine\nprinter = /dev/usb/lp1  # cable\ncolour = red\n")
+put("setting", "forget", b"\n\xef\xbb\xbfPRINTER = queue:dmp\r\nprinter = |cat\r\n")
+put("setting", "added", b"queue:dmp\n# no end")

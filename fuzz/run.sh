@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and fuzzes one of them.
 #   fuzz/run.sh TARGET [SECONDS]
-# TARGET: pcx image gif bmp config font readline script (or "all").
+# TARGET: pcx image gif bmp config font readline script setting (or "all").
 # Findings land in build-fuzz/findings/TARGET; the corpus grows in
 # build-fuzz/corpus/TARGET, seeded from fuzz/corpus/TARGET.
 set -e
@@ -12,7 +12,7 @@ seconds=${2:-600}
 BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $BUILD -DDMPSETUP_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$target" = all ]; then
-  targets="pcx image gif bmp config font readline script"
+  targets="pcx image gif bmp config font readline script setting"
 else
   targets=$target
 fi

@@ -206,6 +206,9 @@ struct ScriptExhausted {};
 struct Interrupted {
   int number;
 };
+// A run ends at a read: the connection to the display was lost; the
+// machine has said so on standard error.
+struct DisplayLost {};
 // A run ends while the printer waits: the user gave up on it (closed the
 // window, or gave up and then did not retry); the printer has said so on
 // standard error.

@@ -6,15 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <iostream>
 #include <system_error>
 
+#include "platform/QuotedName.h"
+#include "platform/StartupFiles.h"
 #include "platform/printer/PrinterDiscovery.h"
 
 namespace platform::printer {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Quoted;
+using platform::ReadStartupFile;
+using platform::StartupFile;
 
 // The number N of a name "lpN", or -1.
 int LpNumber(const std::string& name) {
@@ -52,12 +57,19 @@ void JudgeWriting(PrinterCandidate& candidate) {
   candidate.group = owner ? owner->gr_name : std::to_string(info.st_gid);
 }
 
-// The first line of a small sysfs file, empty when there is none.
+// An identification is a line of at most a few hundred bytes.
+constexpr size_t kMostIdentificationBytes = 1024;
+
+// The first line of a device's identification file, empty when there is
+// none; one that cannot be used is told on one line and left out.
 std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\0')) line.pop_back();
+  const StartupFile read = ReadStartupFile(file, kMostIdentificationBytes);
+  if (!read.problem.empty()) {
+    std::cerr << "dmpsetup: " << Quoted(file.string()) << ": " << read.problem << "; the identification is left out\n";
+    return {};
+  }
+  std::string line = read.text.substr(0, read.text.find('\n'));
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
   return line;
 }
 

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <iostream>
 #include <vector>
 
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
 #include "platform/printer/CupsExchange.h"
 
 namespace platform::printer {
@@ -125,12 +127,19 @@ class QueueJob {
   // Cancels the job when one was created and is not done; what the line
   // of the end adds about it.
   std::string CancelJob();
+  // What the line of the end adds about a job that was created and is done.
+  std::string Taken() const { return completed_ ? "; job " + std::to_string(job_) + " had been printed" : ""; }
   const std::string& target() const { return target_; }
 
  private:
   // The server's answer; a busy server is asked again, and a `repeatable`
   // request whose answer was lost is sent again once.
   CupsAnswer Ask(ipp_t* request, bool repeatable, std::span<const uint8_t> document = {});
+  // Create-Job: where the wait ends (a signal, the deadline, the user) while
+  // the request is out, the server may already have made the job, so its
+  // answer is waited for within the cancel's time and the job taken down
+  // as one of ours before the end goes on.
+  CupsAnswer CreateJob(ipp_t* request);
   ipp_t* NewRequest(ipp_op_t operation, const char* path_format, const std::string& path_value) const;
   ipp_t* QueueRequest() const;
   ipp_t* JobRequest(ipp_op_t operation) const;
@@ -153,6 +162,7 @@ class QueueJob {
   Outcome waited_ = Outcome::kReady;
   int job_ = 0;
   bool done_ = false;  // the job needs no cancel
+  bool completed_ = false;
 };
 
 ipp_t* QueueJob::NewRequest(ipp_op_t operation, const char* path_format,
@@ -216,6 +226,39 @@ CupsAnswer QueueJob::Ask(ipp_t* request, bool repeatable, std::span<const uint8_
       return answer;
     }
   }
+}
+
+CupsAnswer QueueJob::CreateJob(ipp_t* request) {
+  const IppMessage owned(request);
+  std::optional<Interrupted> interrupted;
+  std::optional<std::chrono::steady_clock::time_point> answer_by;
+  const auto wait = [&](int done) {
+    pollfd ready{done, POLLIN, 0};
+    if (!answer_by) {
+      try {
+        waited_ = deadline_.Wait(std::span(&ready, 1));
+        if (waited_ == Outcome::kReady) return true;
+      } catch (const Interrupted& signal) {
+        interrupted = signal;
+      }
+      answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWithinMs);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*answer_by - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    poll(&ready, 1, static_cast<int>(left.count()));
+    return true;
+  };
+  const int left = deadline_.LeftMs();
+  CupsAnswer answer = ExchangeWithCups(server_, request, "/", {},
+                                       left < 0 ? kReconnectWithinMs : std::min(left, kReconnectWithinMs), wait);
+  if (!answer_by) return answer;
+  if (answer.kind == Kind::kAnswered && !Refusal(answer.status))
+    if (ipp_attribute_t* id = ippFindAttribute(answer.response.get(), "job-id", IPP_TAG_INTEGER))
+      job_ = ippGetInteger(id, 0);
+  if (interrupted) throw *interrupted;
+  answer.kind = Kind::kEnded;
+  return answer;
 }
 
 std::string QueueJob::CancelJob() {
@@ -336,9 +379,11 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
     return Failed(Failure::kDeviceTimeout, target_ + " is stopped" + Why(Parts(queue)) + "; nothing was sent",
                   hints, Trouble::kQueueStopped);
 
+  // Nothing is sent once a signal has come.
+  ThrowIfInterrupted();
   ipp_t* create = NewRequest(IPP_OP_CREATE_JOB, "/printers/%s", name_);
   ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "dmpsetup");
-  const CupsAnswer created = Ask(create, false);
+  const CupsAnswer created = CreateJob(create);
   if (created.kind != Kind::kAnswered || Refusal(created.status))
     return Unanswered(created, "the job", "a new job on " + target_);
   if (ipp_attribute_t* id = ippFindAttribute(created.response.get(), "job-id", IPP_TAG_INTEGER))
@@ -387,7 +432,7 @@ Attempt QueueJob::Follow() {
     const Said job_said{ippGetInteger(state, 0), true, Strings(response, "job-state-reasons"),
                         FirstString(response, "job-printer-state-message")};
     if (job_said.state == IPP_JSTATE_COMPLETED) {
-      done_ = true;
+      done_ = completed_ = true;
       return {};
     }
     if (job_said.state == IPP_JSTATE_CANCELED || job_said.state == IPP_JSTATE_ABORTED) {
@@ -431,11 +476,15 @@ Attempt QueueJob::Follow() {
 Attempt SendToQueue(const std::string& name, std::span<const uint8_t> bytes, PrinterDeadline& deadline) {
   QueueJob job(name, deadline);
   try {
-    return job.Send(bytes);
+    Attempt attempt = job.Send(bytes);
+    // A signal that no wait met (a job done at once) ends the run too.
+    ThrowIfInterrupted();
+    return attempt;
   } catch (const Interrupted& interrupted) {
-    const std::string cancelled = job.CancelJob();
-    if (!cancelled.empty())
-      std::cerr << "dmpsetup: a termination signal ended the wait for " << job.target() << cancelled << '\n'
+    std::string ended = job.CancelJob();
+    if (ended.empty()) ended = job.Taken();
+    if (!ended.empty())
+      std::cerr << "dmpsetup: a termination signal ended the wait for " << job.target() << ended << '\n'
                 << std::flush;
     throw;
   }

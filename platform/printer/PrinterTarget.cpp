@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
 #include "platform/printer/PrinterTarget.h"
 #include "platform/printer/PrinterQueue.h"
 #include "platform/printer/PrinterWait.h"
@@ -312,6 +313,9 @@ Attempt PrinterTarget::Once(std::span<const uint8_t> bytes) {
 }
 
 int PrinterTarget::Write(std::span<const uint8_t> bytes) {
+  // A termination signal that arrived before the write ends the run with
+  // nothing sent.
+  ThrowIfInterrupted();
   const WriteSignalsHeld held;
   for (;;) {
     const Attempt attempt = Once(bytes);

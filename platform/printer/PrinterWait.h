@@ -108,11 +108,12 @@ WriteOutcome WriteUnderDeadline(int fd, std::span<const uint8_t> bytes, PrinterD
                                 int ended = -1, bool port = false);
 
 // A command that reads the printer bytes on its standard input: argv[0] is
-// the program's path. It runs in a process group of its own and is ended
-// (SIGTERM to the group, then SIGKILL) when this object goes away while it
-// still runs; a watcher process ends the group the same way when the
-// program ends without ending it, even by SIGKILL. Made and ended on one
-// thread: the parent-death signal follows the thread that forked.
+// the program's path. It runs below a keeper process of its own, and
+// everything it starts is ended (SIGTERM, then SIGKILL) when this object
+// goes away, also what left its process group or session; the keeper does
+// the same when the program ends without ending it, even by SIGKILL. Made
+// and ended on one thread: the parent-death signal follows the thread that
+// forked.
 class PrinterCommand {
  public:
   // Starts it with standard input on `input` and standard output on the
@@ -123,21 +124,19 @@ class PrinterCommand {
   PrinterCommand& operator=(const PrinterCommand&) = delete;
 
   int start_error() const { return start_error_; }
-  // Readable when the command has ended; -1 where pidfds are missing.
-  int ended_descriptor() const { return pidfd_; }
+  // Readable when the command has ended.
+  int ended_descriptor() const { return ended_; }
   // Waits under the deadline for the command to end; true with its wait
   // status when it did.
   bool WaitForEnd(PrinterDeadline& deadline, PrinterDeadline::Outcome& outcome, int& status);
-  // Ends what is left of the command's process group.
+  // Ends every process the command started that is left.
   void End();
 
  private:
   bool Reaped(int& status);
-  // Reaps what of the group has ended; true while some of it is left.
-  bool ReapGroup();
-  pid_t pid_ = -1;
-  pid_t watcher_ = -1;
-  int pidfd_ = -1;
+  pid_t keeper_ = -1;
+  int ended_ = -1;  // the keeper writes the command's wait status here
+  int status_ = 0;
   int start_error_ = 0;
   bool reaped_ = false;
 };

@@ -60,13 +60,18 @@ bool Machine::AltHeld() {
 
 void Machine::Service(bool news) {
   ThrowIfInterrupted();
-  if (quit_) throw QuitRequested{};
+  ThrowIfQuit();
   news = Pump() || news;
-  if (quit_) throw QuitRequested{};
+  ThrowIfQuit();
   PresentIfDue(false);
   if (!waits_.ShouldWait(news || !keys_.Empty() || pointer_events_.Pending())) return;
   WaitForEvent();
   ThrowIfInterrupted();
+  ThrowIfQuit();
+}
+
+void Machine::ThrowIfQuit() const {
+  if (XDisplayLost()) throw DisplayLost{};
   if (quit_) throw QuitRequested{};
 }
 
@@ -74,7 +79,8 @@ bool Machine::Pump() {
   bool news = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) news = Handle(event) || news;
-  if (WindowLost()) quit_ = true;
+  // A lost display gives up a printer's wait as a close does.
+  if (WindowLost() || XDisplayLost()) quit_ = true;
   pointer_events_.Follow(pointer_);
   return news;
 }

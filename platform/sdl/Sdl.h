@@ -267,6 +267,8 @@ class Machine final : public WindowDevices, public Speaker {
   void GraphicsEnding() override { window_.Hide(); }
   void Service(bool news) override;
   bool Pump();
+  // Ends the run at a read when the window was closed or the display lost.
+  void ThrowIfQuit() const;
   bool Handle(const SDL_Event& event);
   void PresentIfDue(bool before_wait);
   void WaitForEvent();

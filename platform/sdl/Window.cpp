@@ -63,6 +63,9 @@ uint32_t ColourAt(const SDL_Surface& surface, int x, int y) {
 }  // namespace
 
 Window::~Window() {
+  // Once the X connection is lost, SDL's teardown would wait on it for
+  // events that never come; the process ends next and takes back the rest.
+  if (XDisplayLost()) return;
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -93,7 +96,7 @@ bool Window::Open(const Options& options) {
   window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, kAreaWidth * place.scale,
                              kAreaHeight * place.scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!window_) return Fail();
-  WatchWindow(XWindowOf(window_));
+  WatchWindow(window_);
   // The window manager's frame, where it tells it in time, decides the
   // scale before the window is shown.
   managed_ = HasWindowManager(window_);
@@ -166,7 +169,10 @@ void Window::MoveTo(const SDL_Rect& inside, const WindowFrame& frame) {
   });
 }
 
-void Window::Hide() { SDL_HideWindow(window_); }
+void Window::Hide() {
+  // Hiding waits for the server's answer, which a lost one never gives.
+  if (!XDisplayLost()) SDL_HideWindow(window_);
+}
 
 void Window::SetTitle(const std::string& title) {
   if (window_) SDL_SetWindowTitle(window_, title.c_str());

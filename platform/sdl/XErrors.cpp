@@ -6,7 +6,9 @@
 // program holds depends on it; a connection that is really lost goes to
 // Xlib's other handler, not to this one.
 #include "platform/sdl/XErrors.h"
+#include "platform/sdl/XLostDisplay.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -55,11 +57,18 @@ int ReportRefusedRequest(::Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-void InstallXErrorHandler() { XSetErrorHandler(ReportRefusedRequest); }
+void InstallXErrorHandler() {
+  XSetErrorHandler(ReportRefusedRequest);
+  InstallXLostDisplayHandler();
+}
 
-void WatchWindow(unsigned long x_window) {
-  watched_window = x_window;
+void WatchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool x11 = window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+  watched_window = x11 ? info.info.x11.window : 0;
   window_lost = false;
+  if (x11) WatchXConnection(info.info.x11.display);
 }
 
 bool WindowLost() { return window_lost; }

@@ -5,9 +5,11 @@
 // on is cancelled.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
@@ -128,6 +130,49 @@ TEST(CupsQueue, ATerminationSignalDuringTheWaitCancelsTheJob) {
       result.err,
       "dmpsetup: a termination signal ended the wait for the CUPS queue marking; job 1 was cancelled\n");
   EXPECT_TRUE(server.UnfinishedJobs("marking").empty());
+}
+
+// The signal at each step of a job that prints at once: before the job,
+// the job cancelled, or, once it is done, named; never a run that ends as
+// if nothing had come.
+TEST(CupsQueue, ASignalAtAnyStepOfAQuickJobEndsTheRun) {
+  CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  const std::string printed = server.AddCaptureQueue("quick");
+  ASSERT_FALSE(printed.empty()) << server.Log();
+  const std::string line = "dmpsetup: a termination signal ended the wait for the CUPS queue quick; job ";
+  bool signalled_after_the_job = false;
+  for (int send = 1;; ++send) {
+    SCOPED_TRACE("SIGTERM at send " + std::to_string(send));
+    ProgramRun run;
+    run.environment["LD_PRELOAD"] = SIGNAL_AT_CALL_LIBRARY;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    run.environment["DMPSETUP_SIGNAL_AT_SEND"] = std::to_string(send);
+    const RunResult result = Send(server, run, "quick");
+    // Past the last request the signal never comes.
+    if (result.status == 0) {
+      EXPECT_EQ(result.err, "");
+      break;
+    }
+    EXPECT_EQ(result.status, 143) << result.err;
+    // No job is left, also where the signal came while the job was being
+    // made. A cancelled job leaves the queue once its backend has gone,
+    // which on a loaded machine comes a moment after the cancel's answer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.UnfinishedJobs("quick").empty() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(server.UnfinishedJobs("quick").empty()) << result.err;
+    if (result.err.empty()) continue;  // before the job was made
+    EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+    // A job done before the cancel reached it: CUPS said so, or it was seen done.
+    const bool taken =
+        result.err.ends_with(" had been printed\n") || result.err.find(" had already ended (") != std::string::npos;
+    EXPECT_TRUE(taken || result.err.ends_with(" was cancelled\n")) << result.err;
+    signalled_after_the_job = signalled_after_the_job || taken;
+    ASSERT_LT(send, 50) << "the signal never stopped coming";
+  }
+  EXPECT_TRUE(signalled_after_the_job);
 }
 
 TEST(CupsQueue, NoServerIsErrorSixtyEightWithAHintAndItsNameOnOneLine) {

@@ -145,7 +145,9 @@ TEST(PrinterChooser, CancelChangesNothingAndAFailedSaveIsABoxAndTheStatus) {
   result = run.Choose({Click(kDotX, DotY(1)), Click(kSaveX, kButtonY), "framebuffer failed.png", "key Enter",
                        "framebuffer back.png", Click(kCancelX, kButtonY)});
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_EQ(result.err, "dmpsetup: cannot make the directory " + run.UserFile().parent_path().string() +
+  // The setting file cannot be read through the file either: that is said first.
+  EXPECT_EQ(result.err, "dmpsetup: " + run.UserFile().string() + ": Not a directory; the file is left out\n" +
+                            "dmpsetup: cannot make the directory " + run.UserFile().parent_path().string() +
                             ": Not a directory\n");
   EXPECT_EQ(
       TextMismatch(run.Shot("failed.png"), kBoxTextX, kBoxTextY, "The printer is not saved:", 14, kLabel),

@@ -31,6 +31,8 @@ std::string WithPidFile(const ProgramRun& run, const std::string& rest) {
   return "|echo $$ > '" + run.Path("command.pid").string() + "'; " + rest;
 }
 
+using app_tests::kProgramInCommand;
+
 // Whether the process whose pid the command wrote still exists (a zombie
 // counts: nobody reaped it).
 bool CommandStillThere(const ProgramRun& run) {
@@ -123,7 +125,7 @@ TEST(TerminationSignals, WhileTheBytesAreOnTheirWayEndTheRunWithTheirStatus) {
     SCOPED_TRACE(c.name);
     ProgramRun run;
     // The command sends the signal to the program, which is waiting for it.
-    run.printer = WithPidFile(run, std::string("kill -") + c.name + " $PPID; exec sleep 1000");
+    run.printer = WithPidFile(run, std::string("kill -") + c.name + " " + kProgramInCommand + "; exec sleep 1000");
     run.environment["TMPDIR"] = run.environment["TEMP"] = run.environment["TMP"] = run.Path("").string();
     const RunResult result = run.Run({"key Enter"}, {"--printer-timeout", "0"});
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -138,7 +140,7 @@ TEST(TerminationSignals, OneIgnoredAtStartStaysIgnoredAndAnIgnoredSigchldDoesNot
   ProgramRun run;
   StartThrough(run, "trap '' HUP QUIT CHLD");
   const std::string printed = run.Path("printed.bin").string();
-  run.printer = "|kill -HUP $PPID; kill -QUIT $PPID; cat > '" + printed + "'";
+  run.printer = "|kill -HUP " + kProgramInCommand + "; kill -QUIT " + kProgramInCommand + "; cat > '" + printed + "'";
   const RunResult result = run.Run({"key Enter"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -168,7 +170,7 @@ TEST(PrinterCommand, CannotOutliveTheProgramEvenWhenTheProgramIsKilled) {
   ProgramRun run;
   // The shell starts a pipeline of its own in the background, then kills
   // the program, which can end nothing itself.
-  run.printer = WithPidFile(run, "sleep 1000 | sleep 1000 & kill -KILL $PPID; wait");
+  run.printer = WithPidFile(run, "sleep 1000 | sleep 1000 & kill -KILL " + kProgramInCommand + "; wait");
   const RunResult result = run.Run({"key Enter"}, {"--printer-timeout", "0"});
   EXPECT_EQ(result.status, -1) << "the program was not killed: " << result.err;
   const std::string group = app_tests::ReadFile(run.Path("command.pid"));

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -34,7 +35,7 @@ const uint8_t* GlyphsOfHeight(int height) {
 }
 
 // Waits for the child, killing it when it runs past the time limit.
-int WaitWithTimeout(pid_t pid) {
+int WaitWithTimeout(pid_t pid, int* signal) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   pollfd wait_for_exit{pidfd, POLLIN, 0};
   const bool ended = pidfd < 0 || poll(&wait_for_exit, 1, kRunTimeoutMs) > 0;
@@ -42,6 +43,7 @@ int WaitWithTimeout(pid_t pid) {
   if (!ended) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  *signal = ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -130,7 +132,9 @@ RunResult ProgramRun::Run(const std::vector<std::string>& script, std::vector<st
   return Execute(std::move(arguments));
 }
 
-RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
+RunResult ProgramRun::Execute(std::vector<std::string> arguments) { return Finish(Start(std::move(arguments))); }
+
+pid_t ProgramRun::Start(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -159,12 +163,17 @@ RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  RunResult result;
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
+    return -1;
   }
-  result.status = WaitWithTimeout(pid);
+  return pid;
+}
+
+RunResult ProgramRun::Finish(pid_t pid) {
+  RunResult result;
+  if (pid < 0) return result;
+  result.status = WaitWithTimeout(pid, &result.signal);
   result.out = ReadFile(Path("stdout.txt"));
   result.err = ReadFile(Path("stderr.txt"));
   return result;

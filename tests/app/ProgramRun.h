@@ -2,6 +2,8 @@
 // exit status, standard output and error, the printer file, snapshots.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/PngReading.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/TestKernel.h"
 
 namespace app_tests {
@@ -28,8 +31,15 @@ std::string TextMismatch(const Snapshot& shot, int x, int y, std::string_view te
 // The whole file, empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 
+// The program's pid in a printer command's shell: the command runs below a
+// keeper process of the program's, which is the shell's parent.
+inline const std::string kProgramInCommand = "$(cut -d' ' -f4 /proc/$PPID/stat)";
+
+using testing_support::StillRunning;
+
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, when one did
   std::string out;
   std::string err;
 };
@@ -50,6 +60,9 @@ class ProgramRun {
   RunResult Run(const std::vector<std::string>& script, std::vector<std::string> extra = {});
   // Runs the program with these arguments alone (no script, no printer).
   RunResult Execute(std::vector<std::string> arguments);
+  // The same in two steps: started, then waited for.
+  pid_t Start(std::vector<std::string> arguments);
+  RunResult Finish(pid_t pid);
 
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
   std::vector<uint8_t> PrinterBytes() const;

@@ -90,8 +90,8 @@ TEST(WhereGoSends, TheSavedPrinterUntilItIsForgotten) {
 
   result = run.Execute({"--save-printer", ""});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "The saved printer is forgotten: " + run.UserFile().string() +
-                            " is removed.\nGO sends to " + run.Root("dev/usb/lp0").string() +
+  EXPECT_EQ(result.out, "The saved printer is forgotten in " + run.UserFile().string() +
+                            ".\nGO sends to " + run.Root("dev/usb/lp0").string() +
                             ": the only USB printer device\n");
   EXPECT_FALSE(fs::exists(run.UserFile()));
   result = run.Execute({"--send"});
@@ -99,16 +99,19 @@ TEST(WhereGoSends, TheSavedPrinterUntilItIsForgotten) {
   EXPECT_EQ(ReadFile(run.Root("dev/usb/lp0")), k10CpiDraft);
 }
 
-TEST(WhereGoSends, AMalformedSettingFileIsOneLineAndTheOrderGoesOn) {
+TEST(WhereGoSends, AWrongLineIsOneLineAndTheRestOfTheFileIsUsed) {
   FindingRun run;
   run.AddDevice("dev/usb/lp0");
   fs::create_directories(run.UserFile().parent_path());
-  std::ofstream(run.UserFile()) << "# mine\nprinter = /dev/usb/lp9\nprinter: /dev/usb/lp1\n";
+  const std::string saved = run.Path("saved.bin").string();
+  // A byte-order mark, a key in capitals, a comment after the value.
+  std::ofstream(run.UserFile()) << "\xEF\xBB\xBF# mine\nPRINTER = " << saved << "  # my cable\nprinter: /dev/usb/lp1\n";
   const RunResult result = run.Execute({"--send"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "dmpsetup: " + run.UserFile().string() +
-                            ":3: expected printer = TARGET; the file is left out\n");
-  EXPECT_EQ(ReadFile(run.Root("dev/usb/lp0")), k10CpiDraft);
+                            ":3: expected printer = TARGET; the line is left out\n");
+  EXPECT_EQ(ReadFile(saved), k10CpiDraft);
+  EXPECT_EQ(ReadFile(run.Root("dev/usb/lp0")), "");
 }
 
 TEST(WhereGoSends, SavePrinterRefusesWhatItCannotSave) {

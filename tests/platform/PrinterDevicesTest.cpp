@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "app/PrinterChoice.h"
 #include "platform/printer/PrinterDiscovery.h"
@@ -122,6 +124,40 @@ TEST(PrinterDevices, TheUsbPrintersOwnIdentification) {
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].identification, kTandyId);
   EXPECT_EQ(devices[1].identification, "");
+}
+
+// An identification that is no small regular file is one line and left
+// out, without holding the start or filling the memory.
+TEST(PrinterDevices, AnIdentificationThatIsNoSmallFileIsALineAndLeftOut) {
+  const std::string id = "sys/class/usbmisc/lp0/device/ieee1284_id";
+  const struct {
+    const char* name;
+    std::function<void(DeviceTree&)> make;
+    std::string line;  // after "dmpsetup: FILE: "
+  } cases[] = {
+      {"a FIFO", [&](DeviceTree& t) { t.AddDirectory("sys/class/usbmisc/lp0/device"); mkfifo(t.Path(id).c_str(), 0644); },
+       "a FIFO, not a regular file"},
+      {"/dev/zero",
+       [&](DeviceTree& t) {
+         t.AddDirectory("sys/class/usbmisc/lp0/device");
+         std::filesystem::create_symlink("/dev/zero", t.Path(id));
+       },
+       "a device, not a regular file"},
+      {"a directory", [&](DeviceTree& t) { t.AddDirectory(id); }, "a directory, not a file"},
+      {"2 KB", [&](DeviceTree& t) { t.Add(id, std::string(2048, 'x')); }, "larger than 1 KB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceTree tree;
+    tree.Add("dev/usb/lp0");
+    c.make(tree);
+    testing::internal::CaptureStderr();
+    const std::vector<PrinterCandidate> devices = FindPrinterDevices(tree.Root());
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].identification, "");
+    EXPECT_EQ(err, "dmpsetup: " + tree.Path(id) + ": " + c.line + "; the identification is left out\n");
+  }
 }
 
 // The device's owner may only read it; its group may write: an ordinary

@@ -186,6 +186,11 @@ TEST(ProgramHeadless, BadScriptIsRefusedBeforeAnythingRuns) {
   EXPECT_NE(run.Err().find("script.txt:4: move takes X and Y"), std::string::npos) << run.Err();
   EXPECT_EQ(run.Out(), "");
   EXPECT_FALSE(std::filesystem::exists(png));
+
+  // A device that never ends is no script.
+  Program endless({"--headless", "--script", "/dev/zero"});
+  EXPECT_EQ(endless.Wait(), 2);
+  EXPECT_EQ(endless.Err(), "dmpsetup: cannot read the script /dev/zero: File too large\n");
 }
 
 // Where the process sleeps in the kernel: empty when it is gone, "0" while
@@ -618,11 +623,10 @@ TEST(ProgramWindowEnds, ClosingWhileTheServerRefusesTheWakeUpMessageEndsLikeCanc
 }
 
 // Clicks GO, (488, 184)-(560, 220) on the screen, at the window's scale
-// centred in it, until the printer command has written its process number.
-// A click before the dialog is drawn falls on the desk-top, so it is
-// repeated. False when the command never starts or there is no XTest.
-bool ClickGoUntilTheCommandRuns(Display* x_display, const platform_tests::Xvfb& xvfb,
-                                const std::filesystem::path& pid_file) {
+// centred in it, until `done`. A click before the dialog is drawn falls on
+// the desk-top, so it is repeated. False when `done` never comes or there
+// is no XTest.
+bool ClickGoUntil(Display* x_display, const platform_tests::Xvfb& xvfb, const std::function<bool()>& done) {
   const auto placed = platform_tests::FindTitledWindow(xvfb.display(), "dmpsetup");
   if (!placed) return false;
   const int scale = std::max(1, std::min(placed->width / 640, placed->height / 480));
@@ -632,10 +636,16 @@ bool ClickGoUntilTheCommandRuns(Display* x_display, const platform_tests::Xvfb& 
     if (!Click(x_display, left + scale * 524, top + scale * 202)) return false;
     for (int i = 0; i < 25; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (!ReadFile(pid_file).empty()) return true;
+      if (done()) return true;
     }
   }
   return false;
+}
+
+// Until the printer command has written its process number.
+bool ClickGoUntilTheCommandRuns(Display* x_display, const platform_tests::Xvfb& xvfb,
+                                const std::filesystem::path& pid_file) {
+  return ClickGoUntil(x_display, xvfb, [&] { return !ReadFile(pid_file).empty(); });
 }
 
 // The printer command that waits for ever; its process number goes to
@@ -719,6 +729,71 @@ TEST(ProgramWindowTitle, SaysWhenNothingWasFoundAndPutsAFailuresReasonFirst) {
             std::string::npos)
       << window.Err();
   XCloseDisplay(x_display);
+}
+
+// The X server goes away: one line that names the display, status 1, and
+// nothing the run started is left: a CUPS job waiting is cancelled, a
+// printer command and what it started (in a session of its own too) are
+// ended, however often it happens.
+TEST(ProgramWindowEnds, ALostDisplayIsOneLineAndLeavesNothingBehind) {
+  testing_support::CupsServer server;
+  ASSERT_TRUE(server.Running()) << server.failure();
+  ASSERT_TRUE(server.AddBackend("nopaper", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nexec sleep 3600\n"));
+  ASSERT_TRUE(server.AddQueue("nopaper", "nopaper:/printer")) << server.Log();
+  const struct {
+    const char* name;
+    bool go;
+    bool queue;
+    int runs;
+  } cases[] = {
+      {"the dialog waiting", false, false, 1},
+      {"a CUPS job waiting", true, true, 1},
+      {"a command waiting", true, false, 5},
+  };
+  for (const auto& c : cases) {
+    for (int run = 0; run < c.runs; ++run) {
+      SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run + 1));
+      platform_tests::Xvfb xvfb;
+      if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+      Display* x_display = OpenDisplay(xvfb);
+      ASSERT_NE(x_display, nullptr);
+      testing_support::TempDir dir;
+      const std::filesystem::path pids = dir.path() / "pids";
+      std::vector<std::string> arguments = {"--printer-timeout", "0"};
+      if (c.queue) {
+        arguments.insert(arguments.end(), {"--queue", "nopaper"});
+      } else if (c.go) {
+        const std::string sleeper = "sh -c \"echo \\$\\$ >> '" + pids.string() + "'; exec sleep 1000\"";
+        arguments.insert(arguments.end(), {"--printer", "|setsid " + sleeper + " & " + sleeper});
+      }
+      auto environment = WithoutLeakCheck();
+      environment["CUPS_SERVER"] = server.server();
+      Program window(arguments, environment);
+      ASSERT_NE(WaitForShownWindow(x_display), 0u) << window.Err();
+      if (c.go) {
+        if (c.queue) {
+          // The job is there once the queue has one unfinished.
+          ASSERT_TRUE(ClickGoUntil(x_display, xvfb, [&] { return !server.UnfinishedJobs("nopaper").empty(); }))
+              << window.Err();
+        } else {
+          ASSERT_TRUE(ClickGoUntil(x_display, xvfb, [&] {
+            return std::ranges::count(ReadFile(pids), '\n') == 2;
+          })) << window.Err();
+        }
+      }
+      // The test's own connection goes first: Xlib would end the test too.
+      XCloseDisplay(x_display);
+      xvfb.Kill();
+      EXPECT_EQ(window.Wait(), 1) << window.Err();
+      const std::string line =
+          "dmpsetup: the connection to the X display " + xvfb.display() + " was lost; the run ends\n";
+      EXPECT_EQ(window.Err().rfind(line, 0), 0u) << window.Err();
+      EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
+      const std::vector<int> left = testing_support::StillRunning(pids);
+      EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left";
+      for (const int pid : left) kill(pid, SIGKILL);
+    }
+  }
 }
 
 // A CUPS queue whose printer is out of paper and never takes the job: the

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <random>
 
+#include "kernel/Kernel.h"
+#include "platform/posix/Posix.h"
 #include "platform/sdl/Sdl.h"
 #include "tests/platform/LeakCheckPause.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/TestKernel.h"
 
 namespace {
 
@@ -266,6 +269,48 @@ TEST_F(SdlMachineTest, ClosingTheWindowEndsTheRunAtTheNextRead) {
   SDL_PushEvent(&quit);
   int x, y, buttons;
   EXPECT_THROW(m.Read(x, y, buttons), platform::QuitRequested);
+}
+
+// The X server goes away under a kernel whose screen store is on files: the
+// next read ends the run with DisplayLost, and the kernel's end removes the
+// store's folder and files, as on any other end.
+TEST_F(SdlMachineTest, ALostDisplayEndsTheRunAtTheNextReadAndTheStoreFilesGo) {
+  testing_support::TempDir temp, drive_c;
+  testing_support::MapEnvironment environment;
+  environment.values["TEMP"] = "D:\\";
+  // No extended or expanded memory, and too little conventional memory.
+  platform::posix::HeapMemory memory({0, 0, 1000});
+  platform::posix::DosDrives drives({{'C', drive_c.path().string()}, {'D', temp.path().string()}}, 'C');
+  testing_support::RecordingPrinter printer;
+  Machine m;
+  platform::Platform services{m, m, m, m, m, m, printer, drives, environment, memory};
+  const auto entries = [&] { return std::distance(std::filesystem::recursive_directory_iterator(temp.path()), {}); };
+  {
+    vexo::Kernel k(services);
+    ASSERT_EQ(m.ProbeFlags(), 32);
+    vexo::ScreenSetup(k, 12, -1);
+    vexo::ReadConfig(k, "");
+    vexo::WindowRequest& w = k.windows.request;
+    w.WinLeft = 64;
+    w.WinTop = 80;
+    w.WinRight = 584;
+    w.WinBottom = 356;
+    w.WinTitle = "Store";
+    ASSERT_EQ(vexo::OpenWindow(k), 0);
+    ASSERT_GT(entries(), 1) << "the store is not on files";
+    xvfb_.Kill();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool lost = false;
+    while (!lost && std::chrono::steady_clock::now() < end) {
+      try {
+        m.Ticks();
+      } catch (const platform::DisplayLost&) {
+        lost = true;
+      }
+    }
+    EXPECT_TRUE(lost);
+  }
+  EXPECT_EQ(entries(), 0);
 }
 
 // While the printer waits, the window's own title says so after half a

@@ -4,11 +4,15 @@
 // through swaymsg), weston on an X display of the test's (its seat is the X
 // server's pointer and keyboard) and weston headless, which has no seat.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -823,6 +827,32 @@ TEST(WaylandProgram, UnderSwayTheChooserSavesTheSecondPrinterByKeys) {
   EXPECT_NE(text.str().find("\nprinter = " + (dir.path() / "root/dev/usb/lp1").string() + "\n"),
             std::string::npos)
       << text.str() << run.Log();
+}
+
+// The compositor going away while the printer waits leaves no process of
+// the printer command, nor of what it started in a session of its own,
+// however often it happens.
+TEST(WaylandProgram, ACompositorGoneWhileThePrinterWaitsLeavesNoProcessOfTheCommand) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    auto sway = std::make_unique<Compositor>(Compositor::Settings{});
+    ASSERT_TRUE(sway->Ready()) << sway->Log();
+    testing_support::TempDir dir;
+    const std::filesystem::path pids = dir.path() / "pids";
+    const std::string sleeper = "sh -c \"echo \\$\\$ >> '" + pids.string() + "'; exec sleep 1000\"";
+    ProgramRun program(*sway, {"--printer", "|setsid " + sleeper + " & " + sleeper, "--printer-timeout", "0"});
+    ASSERT_TRUE(WaitFor([&] { return !SwayTitle(*sway).empty(); })) << program.Log();
+    ASSERT_EQ(sway->RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      std::ifstream in(pids);
+      return std::count(std::istreambuf_iterator<char>(in), {}, '\n') == 2;
+    })) << program.Log();
+    sway.reset();
+    EXPECT_EQ(program.Wait(), 1) << program.Log();
+    const std::vector<int> left = testing_support::StillRunning(pids);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left";
+    for (const int pid : left) kill(pid, SIGKILL);
+  }
 }
 
 // The line of `log` that starts with `start`, empty when there is none.

@@ -52,6 +52,15 @@ class Xvfb {
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 
+  // Kills the server, as a crash or a lost network would end it for its
+  // clients.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    testing_support::StopProcess(pid_);
+    pid_ = -1;
+  }
+
   // Empty when Xvfb could not be started.
   const std::string& display() const { return display_; }
 

@@ -6,14 +6,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 namespace testing_support {
+
+namespace {
+
+std::string WholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::vector<int> StillRunning(const std::filesystem::path& pid_file) {
+  std::vector<int> pids;
+  std::istringstream lines(WholeFile(pid_file));
+  for (int pid; lines >> pid;) pids.push_back(pid);
+  const auto running = [](int pid) {
+    const std::string stat = WholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t after_name = stat.rfind(") ");
+    return after_name != std::string::npos && stat[after_name + 2] != 'Z' && stat[after_name + 2] != 'X';
+  };
+  for (int waited = 0; waited < 100 && std::ranges::any_of(pids, running); ++waited) usleep(50'000);
+  std::vector<int> left;
+  std::ranges::copy_if(pids, std::back_inserter(left), running);
+  return left;
+}
 
 int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
   const auto deadline = std::chrono::steady_clock::now() + grace;

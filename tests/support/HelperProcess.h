@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace testing_support {
 // Sends SIGTERM every 20 ms until `pid` has ended, SIGKILL after `grace`,
 // and reaps it. Returns the wait status.
 int StopProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(3));
+
+// The processes whose pids are the lines of `pid_file` that still run after
+// a few seconds' grace (zombies count as ended).
+std::vector<int> StillRunning(const std::filesystem::path& pid_file);
 
 class HelperProcess {
  public:
