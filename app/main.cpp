@@ -160,6 +160,8 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
       status = end.status;
     } catch (const platform::PrinterAbandoned &) {
       status = kStatusError;
+    } catch (const platform::DisplayFailed &) {
+      status = kStatusError;
     } catch (const platform::ScriptExhausted &) {
       std::cerr << "dmpsetup: the script ran out while the program was waiting "
                    "for input\n";

@@ -13,8 +13,9 @@
 //  - The pointer is never drawn into the frame buffer; the backend composes it
 //    over the visible page while it is visible.
 //  - Backends report the end of a run from a read by throwing: QuitRequested
-//    (the window was closed), ScriptExhausted (headless script used up) or
-//    Interrupted (a termination signal arrived, see Signals.h).
+//    (the window was closed), DisplayFailed (the display went away),
+//    ScriptExhausted (headless script used up) or Interrupted (a
+//    termination signal arrived, see Signals.h).
 #pragma once
 
 #include <array>
@@ -194,6 +195,9 @@ struct Platform {
 
 // A run ends at a read: the user closed the window.
 struct QuitRequested {};
+// A run ends at a read: the display went away or could not serve the
+// window; the backend has said so on standard error.
+struct DisplayFailed {};
 // A headless run ends at a read: the script is used up.
 struct ScriptExhausted {};
 // A run ends: termination signal `number` arrived.

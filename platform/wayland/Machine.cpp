@@ -32,7 +32,10 @@ void Machine::SetMode(int mode) {
   }
   mode_ = mode;
   palette_ = StandardPalette();
-  if (mode != 0) window_.Show(options_, Height());
+  if (mode != 0) {
+    window_.Show(options_, Height());
+    ThrowIfEnded();
+  }
 }
 
 std::optional<IndexImage> Machine::LastFrame() const {
@@ -70,6 +73,7 @@ uint32_t Machine::Ticks() {
 
 void Machine::ThrowIfEnded() {
   ThrowIfInterrupted();
+  if (window_.Failed()) throw DisplayFailed{};
   if (window_.QuitAsked()) throw QuitRequested{};
 }
 

@@ -28,43 +28,85 @@ namespace wl = platform::wayland;
 using platform_tests::Compositor;
 using platform_tests::Screenshot;
 
-// --- The picture's layout and the window's scale ---------------------------
+// --- The window's size and scales -------------------------------------------
 
-struct FitCase {
-  int width, height;
-  int scale, left, top;
-};
-
-TEST(WaylandLayout, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
-  const FitCase cases[] = {
-      {640, 480, 1, 0, 0},   {1280, 960, 2, 0, 0}, {1276, 997, 1, 318, 258},  {1280, 1024, 2, 0, 32},
-      {2560, 1920, 4, 0, 0}, {1281, 960, 2, 0, 0}, {2552, 1994, 3, 316, 277}, {600, 400, 1, -20, -40},
+TEST(WaylandLayout, TheWindowTakesTheLargestWholeBlocksItsOutputHoldsWithRoomForATitleBar) {
+  struct Case {
+    const char* what;
+    int logical_width, logical_height;
+    double scale;
+    int requested;
+    int picture_scale, width, height;
+    bool lowered;
+  } const cases[] = {
+      {"1280 x 1024 at 1", 1280, 1024, 1, 0, 2, 1280, 960, false},
+      {"a scale that does not fit", 1280, 1024, 1, 3, 2, 1280, 960, true},
+      {"a scale asked for", 1280, 1024, 1, 1, 1, 640, 480, false},
+      {"2560 x 2160 at 2", 1280, 1080, 2, 0, 4, 1280, 960, false},
+      {"1920 x 1620 at 3: 1281 device columns", 640, 540, 3, 0, 2, 427, 320, false},
+      {"800 x 600", 800, 600, 1, 0, 1, 640, 480, false},
+      // sway at 1.5 without fractional scales: buffer scale 2, its logical size.
+      {"1280 x 1024 at 1.5 through buffer scale 2", 853, 682, 2, 0, 2, 640, 480, false},
+      // Fractional 1.5: the picture in whole blocks of device pixels.
+      {"1920 x 1440 at 1.5", 1280, 960, 1.5, 0, 2, 854, 640, false},
+      {"2560 x 1920 at 1.5", 1707, 1280, 1.5, 0, 3, 1280, 960, false},
+      {"an output not told of, at 1", 0, 0, 1, 0, 1, 640, 480, false},
+      {"an output not told of, at 2", 0, 0, 2, 0, 2, 640, 480, false},
   };
-  for (const FitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    const wl::PictureLayout layout = wl::FitPicture(c.width, c.height);
-    EXPECT_EQ(layout.scale, c.scale);
-    EXPECT_EQ(layout.left, c.left);
-    EXPECT_EQ(layout.top, c.top);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wl::WindowFit fit = wl::FitWindow(c.logical_width, c.logical_height, c.scale, 64, c.requested);
+    EXPECT_EQ(fit.picture_scale, c.picture_scale);
+    EXPECT_EQ(fit.width, c.width);
+    EXPECT_EQ(fit.height, c.height);
+    EXPECT_EQ(fit.lowered, c.lowered);
   }
 }
 
-TEST(WaylandLayout, TheWindowsScaleLeavesRoomForTheTitleBarAndPanels) {
+// The buffer always holds the whole picture in whole blocks, and no side
+// of it is beyond 8192 device pixels whatever the compositor asks for.
+TEST(WaylandLayout, TheBufferHoldsTheWholePictureAndNoHostileSize) {
   struct Case {
-    int width, height, reserved, requested;
-    int scale;
-    bool lowered;
+    const char* what;
+    int width, height, bar;
+    double scale;
+    bool whole;
+    double served_scale;
+    int served_width, served_height, device_width, device_height;
   } const cases[] = {
-      {1280, 1024, 64, 0, 2, false},  {1280, 1024, 64, 3, 2, true},   {1280, 1024, 64, 1, 1, false},
-      {2560, 2160, 128, 0, 4, false}, {1920, 1620, 192, 0, 2, false}, {800, 600, 64, 0, 1, false},
+      {"as asked", 1280, 960, 0, 1, true, 1, 1280, 960, 1280, 960},
+      {"at buffer scale 2", 640, 480, 0, 2, true, 2, 640, 480, 1280, 960},
+      {"a window sized for scale 2 on a scale-1 output", 320, 240, 0, 1, true, 2, 320, 240, 640, 480},
+      {"a tile too low for the picture", 800, 400, 0, 1, true, 2, 800, 400, 1600, 800},
+      {"a title bar of our own", 640, 504, 24, 1, true, 1, 640, 504, 640, 504},
+      {"fractional 1.5", 854, 664, 24, 1.5, false, 1.5, 854, 664, 1281, 996},
+      {"fractional, too small: raised exactly", 320, 240, 0, 1.5, false, 2, 320, 240, 640, 480},
+      {"a tiny tile: the picture's size at the largest scale", 10, 10, 0, 1, true, 8, 80, 60, 640, 480},
+      {"no size at all", 0, -5, 0, 1, true, 8, 80, 60, 640, 480},
+      {"100000 x 100000", 100000, 100000, 0, 1, true, 1, 8192, 8192, 8192, 8192},
+      {"20000 x 20000 at 2", 20000, 20000, 0, 2, true, 2, 4096, 4096, 8192, 8192},
+      {"the largest int", 2147483647, 2147483647, 24, 1, true, 1, 8192, 8192, 8192, 8192},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " requested " +
-                 std::to_string(c.requested));
-    bool lowered = false;
-    EXPECT_EQ(wl::WindowScale(c.width, c.height, c.reserved, c.requested, lowered), c.scale);
-    EXPECT_EQ(lowered, c.lowered);
+    SCOPED_TRACE(c.what);
+    const std::optional<wl::BufferFit> fit = wl::FitBuffer(c.width, c.height, c.bar, c.scale, c.whole);
+    ASSERT_TRUE(fit);
+    EXPECT_DOUBLE_EQ(fit->scale, c.served_scale);
+    EXPECT_EQ(fit->width, c.served_width);
+    EXPECT_EQ(fit->height, c.served_height);
+    EXPECT_EQ(fit->device_width, c.device_width);
+    EXPECT_EQ(fit->device_height, c.device_height);
   }
+  EXPECT_FALSE(wl::FitBuffer(640, 480, 0, 0, true)) << "no scale";
+  EXPECT_FALSE(wl::FitBuffer(640, 480, 0, 1e12, true)) << "an absurd scale";
+}
+
+TEST(WaylandLayout, PoolSizesThatOverflowOrExceedAPoolAreRefused) {
+  EXPECT_EQ(wl::PoolBytes(1280, 960, 2), std::optional<size_t>(1280u * 960u * 8u));
+  EXPECT_EQ(wl::PoolBytes(8192, 8192, 2), std::optional<size_t>(8192u * 8192u * 8u));
+  EXPECT_FALSE(wl::PoolBytes(20000, 20000, 2)) << "beyond a pool's int32 size";
+  EXPECT_FALSE(wl::PoolBytes(2147483647, 2147483647, 2)) << "overflows";
+  EXPECT_FALSE(wl::PoolBytes(0, 480, 2));
 }
 
 // --- Keys --------------------------------------------------------------------
@@ -277,9 +319,9 @@ TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {
   EXPECT_EQ(machine_->Shown().BufferHeight(), 960);
 }
 
-// A tile too small for the picture at scale 1 shows its middle, one device
-// pixel a screen pixel.
-TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
+// A tile too small for the picture at its output's scale shows it whole at
+// a finer one: in a buffer of twice the tile's size, which sway shrinks.
+TEST_F(WaylandUnderSway, ATileTooSmallForThePictureShowsItWholeAtAFinerScale) {
   Start({"Small", 800, 400, 1, false, 0, 0, 0});
   if (HasFatalFailure()) return;
   const wl::Window& window = machine_->Shown();
@@ -287,30 +329,12 @@ TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
   ASSERT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     tile = sway_->SwayContent("dmpsetup");
-    return tile && window.BufferWidth() == tile->width && window.BufferHeight() == tile->height &&
-           machine_->Presents() > 0;
-  }));
+    return tile && window.BufferWidth() == 2 * tile->width && machine_->Presents() > 0;
+  })) << window.BufferWidth() << " x " << window.BufferHeight();
   ASSERT_LT(tile->height, 480);
-  const int columns = std::min(tile->width, 640), rows = tile->height;
-  const int from_x = (640 - columns) / 2, from_y = (480 - rows) / 2;
-  const int to_x = tile->x + (tile->width - columns) / 2, to_y = tile->y;
-  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame_, 480);
-  std::string wrong;
-  EXPECT_TRUE(WaitFor([&] {
-    Serve(*machine_, 50);
-    const auto shot = sway_->Grim();
-    if (!shot) return false;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < columns; ++x) {
-        const uint32_t expected = platform::ArgbColour(
-            platform::StandardPaletteColour(indices[static_cast<size_t>(from_y + y) * 640 + from_x + x]));
-        if (shot->At(to_x + x, to_y + y) != expected) {
-          wrong = "screen pixel (" + std::to_string(from_x + x) + ", " + std::to_string(from_y + y) + ")";
-          return false;
-        }
-      }
-    return true;
-  })) << wrong;
+  EXPECT_EQ(window.BufferScale(), 2);
+  EXPECT_EQ(window.BufferHeight(), 2 * tile->height);
+  EXPECT_EQ(window.Scale(), 1);
 }
 
 TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
@@ -506,16 +530,16 @@ TEST_F(WaylandUnderSway, ACompositorThatGoesAwayEndsTheRunAtTheNextRead) {
   if (HasFatalFailure()) return;
   Serve(*machine_, 100);
   sway_.reset();
-  bool quit = false;
+  bool failed = false;
   WaitFor([&] {
     try {
       machine_->Ticks();
-    } catch (const platform::QuitRequested&) {
-      quit = true;
+    } catch (const platform::DisplayFailed&) {
+      failed = true;
     }
-    return quit;
+    return failed;
   });
-  EXPECT_TRUE(quit);
+  EXPECT_TRUE(failed);
 }
 
 // --- Under weston on an X display ------------------------------------------
@@ -819,7 +843,7 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
       const auto content = sway.SwayContent("dmpsetup");
       const auto shot = sway.Grim();
       if (!content || !shot) return colours;
-      const wl::PictureLayout layout = wl::FitPicture(content->width, content->height);
+      const platform::PictureLayout layout = platform::FitPicture(content->width, content->height);
       for (size_t i = 0; i < points.size(); ++i)
         colours[i] = shot->At(content->x + layout.left + layout.scale * points[i].first + layout.scale / 2,
                               content->y + layout.top + layout.scale * points[i].second + layout.scale / 2) &
