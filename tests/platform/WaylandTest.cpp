@@ -220,12 +220,18 @@ struct SwayCase {
 
 class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
  protected:
+  static constexpr const char* kFloating = "for_window [app_id=\"dmpsetup\"] floating enable\n";
+
   void Start(const SwayCase& c, bool fullscreen = false) {
     Compositor::Settings settings;
     settings.width = c.width;
     settings.height = c.height;
     settings.scale = c.scale;
-    settings.sway_config = c.floating ? "for_window [app_id=\"dmpsetup\"] floating enable\n" : "";
+    settings.sway_config = c.floating ? kFloating : "";
+    Start(settings, fullscreen);
+  }
+
+  void Start(const Compositor::Settings& settings, bool fullscreen = false) {
     sway_ = std::make_unique<Compositor>(settings);
     ASSERT_TRUE(sway_->Ready()) << sway_->Log();
     environment_ = std::make_unique<platform_tests::WaylandEnvironment>(sway_->Runtime(), sway_->Socket());
@@ -236,17 +242,34 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
     machine_->Frame() = *frame_;
   }
 
-  // The shot shows the frame crisp where sway has put the window's content.
-  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480) {
-    const int scale = sway_->settings().scale;
+  // Serves the machine until the window's buffer is as given and a frame
+  // is committed.
+  testing::AssertionResult Buffered(double scale, int width, int height) {
+    const wl::Window& window = machine_->Shown();
+    if (WaitFor([&] {
+          Serve(*machine_, 20);
+          return window.BufferScale() == scale && window.BufferWidth() == width &&
+                 window.BufferHeight() == height && machine_->Presents() > 0;
+        }))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the buffer is " << window.BufferWidth() << " x "
+                                       << window.BufferHeight() << " at scale " << window.BufferScale();
+  }
+
+  // grim's shot of `output` (all of them: "") shows the frame crisp where
+  // sway has put the window's content; the output starts at output_x in
+  // the layout and has `scale` device pixels a logical one.
+  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480, const std::string& output = "",
+                                      int output_x = 0, int scale = 0) {
+    if (scale == 0) scale = static_cast<int>(sway_->settings().scale);
     testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
     WaitFor([&] {
       Serve(*machine_, 50);
       const auto content = sway_->SwayContent("dmpsetup");
-      const auto shot = sway_->Grim();
+      const auto shot = sway_->Grim(output);
       if (!content || !shot) return false;
       const wl::Window& window = machine_->Shown();
-      const int left = content->x * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
+      const int left = (content->x - output_x) * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
       const int top = content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2;
       last = ShowsCrisp(*shot, left, top, picture_scale, *frame_, screen_height);
       return static_cast<bool>(last);
@@ -308,6 +331,57 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
                          });
 
 const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
+
+// Two outputs side by side, 1280 x 1024 at scale 1 and 2560 x 2048 at
+// scale 2 (1280 x 1024 logical pixels): on each the window is 1280 x 960
+// logical pixels in buffers of that output's scale, crisp, and a scale
+// changed while it runs is taken at once. sway counts a window's border as
+// on an output: a gap between the two keeps the border of a window as wide
+// as an output off the other one.
+TEST_F(WaylandUnderSway, OnTwoOutputsTheWindowTakesTheScaleOfTheOneItIsOn) {
+  Compositor::Settings settings;
+  settings.outputs = 2;
+  settings.sway_config = std::string("output HEADLESS-2 resolution 2560x2048 position 1400 0 scale 2\n") + kFloating;
+  Start(settings);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Buffered(1, 1280, 960));
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 1));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move container to output HEADLESS-2"), 0);
+  EXPECT_TRUE(Buffered(2, 2560, 1920));
+  EXPECT_TRUE(ShownCrisp(4, 480, "HEADLESS-2", 1400, 2));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move container to output HEADLESS-1"), 0);
+  EXPECT_TRUE(Buffered(1, 1280, 960));
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 1));
+  // HEADLESS-1 at scale 2 is 640 x 512 logical pixels: the window 320 x
+  // 240 of them, the picture once in buffers of scale 2.
+  ASSERT_EQ(sway_->Sway("output HEADLESS-1 scale 2"), 0);
+  EXPECT_TRUE(Buffered(2, 640, 480));
+  EXPECT_TRUE(ShownCrisp(1, 480, "HEADLESS-1", 0, 2));
+}
+
+// sway at 1.5 says buffer scale 2 and, through xdg-output, 853 x 682
+// logical pixels: the window is 640 x 480 of them, wholly on the output, in
+// buffers of scale 2 that sway shrinks to 1.5.
+TEST_F(WaylandUnderSway, AtAFractionalScaleTheWindowFitsTheOutputsLogicalSize) {
+  Compositor::Settings settings;
+  settings.scale = 1.5;
+  settings.sway_config = kFloating;
+  Start(settings);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Buffered(2, 1280, 960));
+  EXPECT_EQ(machine_->Shown().Scale(), 2);
+  std::optional<Compositor::Rect> content;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    content = sway_->SwayContent("dmpsetup");
+    return content && content->width == 640 && content->height == 480;
+  }));
+  ASSERT_TRUE(content);
+  EXPECT_GE(content->x, 0);
+  EXPECT_GE(content->y, 0);
+  EXPECT_LE(content->x + content->width, 853);
+  EXPECT_LE(content->y + content->height, 682);
+}
 
 // The 640 x 350 mode fills the same 4:3 area.
 TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {

@@ -79,8 +79,10 @@ class Compositor {
   enum class Kind { kSway, kWestonHeadless, kWestonOnX };
   struct Settings {
     Kind kind = Kind::kSway;
-    int width = 1280, height = 1024, scale = 1;
-    std::string sway_config;  // lines after the output's
+    int width = 1280, height = 1024;
+    double scale = 1;
+    int outputs = 1;          // sway: HEADLESS-1 as above, the others as sway_config says
+    std::string sway_config;  // lines after the first output's
     std::string x_display;    // kWestonOnX
   };
 
@@ -98,12 +100,13 @@ class Compositor {
     std::vector<std::string> argv;
     if (settings.kind == Kind::kSway) {
       const std::string config = runtime_ + "/sway.config";
-      std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale " << settings.scale
+      std::ofstream(config) << "output HEADLESS-1 resolution " << size << " position 0 0 scale " << settings.scale
                             << "\nxwayland disable\n"
                             << settings.sway_config << "\n";
       chmod(config.c_str(), 0644);
       options.environment.insert(options.environment.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                                                             "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY"});
+                                                             "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY",
+                                                             "WLR_HEADLESS_OUTPUTS=" + std::to_string(settings.outputs)});
       if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
       argv.insert(argv.end(), {"sway", "-c", config});
     } else {
@@ -115,7 +118,7 @@ class Compositor {
               "--no-config",
               "--width=" + std::to_string(settings.width),
               "--height=" + std::to_string(settings.height),
-              "--scale=" + std::to_string(settings.scale)};
+              "--scale=" + std::to_string(static_cast<int>(settings.scale))};
       if (settings.kind == Kind::kWestonHeadless) {
         argv.push_back("--backend=headless-backend.so");
         options.environment.push_back("DISPLAY");
@@ -196,11 +199,14 @@ class Compositor {
     return RunClient({"swaymsg", "-t", "get_tree"}, &tree) == 0 ? tree : "";
   }
 
-  // The whole output as grim sees it.
-  std::optional<Screenshot> Grim() const {
+  // The whole layout, or one output, as grim sees it.
+  std::optional<Screenshot> Grim(const std::string& output = "") const {
     const std::string file = runtime_ + "/shot.png";
     std::filesystem::remove(file);
-    if (RunClient({"grim", file}) != 0) return std::nullopt;
+    std::vector<std::string> argv{"grim"};
+    if (!output.empty()) argv.insert(argv.end(), {"-o", output});
+    argv.push_back(file);
+    if (RunClient(argv) != 0) return std::nullopt;
     return ReadRgbPng(file);
   }
 
