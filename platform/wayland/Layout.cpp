@@ -14,6 +14,22 @@ int LogicalOf(double device, double scale) { return static_cast<int>(std::ceil(d
 
 int DeviceOf(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
+// The smallest number of logical pixels that is a whole number of device
+// pixels at `scale` (2 at 1.5), up to the 120ths a fractional scale is
+// stated in.
+int WholeStep(double scale) {
+  for (int step = 1; step < 120; ++step)
+    if (std::abs(step * scale - std::round(step * scale)) < 1e-6) return step;
+  return 120;
+}
+
+// `device` device pixels in logical ones that are a whole number of device
+// pixels again: the size the viewport states exactly.
+int ExactLogicalOf(int device, double scale) {
+  const int step = WholeStep(scale);
+  return (LogicalOf(device, scale) + step - 1) / step * step;
+}
+
 }  // namespace
 
 WindowFit FitWindow(int logical_width, int logical_height, double scale, int reserved, int requested) {
@@ -21,8 +37,8 @@ WindowFit FitWindow(int logical_width, int logical_height, double scale, int res
   if (logical_width > 0 && logical_height > 0) {
     largest = 1;
     for (int k = kMaxScale; k > 1; --k)
-      if (LogicalOf(kAreaWidth * k, scale) <= logical_width &&
-          LogicalOf(kAreaHeight * k, scale) + reserved <= logical_height) {
+      if (ExactLogicalOf(kAreaWidth * k, scale) <= logical_width &&
+          ExactLogicalOf(kAreaHeight * k, scale) + reserved <= logical_height) {
         largest = k;
         break;
       }
@@ -30,8 +46,8 @@ WindowFit FitWindow(int logical_width, int logical_height, double scale, int res
   WindowFit fit;
   fit.lowered = requested > largest;
   fit.picture_scale = requested > 0 ? std::min(requested, largest) : largest;
-  fit.width = LogicalOf(kAreaWidth * fit.picture_scale, scale);
-  fit.height = LogicalOf(kAreaHeight * fit.picture_scale, scale);
+  fit.width = ExactLogicalOf(kAreaWidth * fit.picture_scale, scale);
+  fit.height = ExactLogicalOf(kAreaHeight * fit.picture_scale, scale);
   return fit;
 }
 

@@ -85,7 +85,9 @@ constexpr int kMaxBufferSide = 8192;
 
 // The window for an output: `scale` device pixels (the buffer's, which may
 // be fractional) to a logical pixel; `picture_scale` device pixels a
-// screen pixel; the picture's area in logical pixels, rounded up.
+// screen pixel; the picture's area in logical pixels, rounded up to a size
+// that is a whole number of device pixels (even at 1.5), so that the
+// compositor maps the buffer onto device pixels one to one.
 struct WindowFit {
   int picture_scale = 1;
   int width = kAreaWidth, height = kAreaHeight;

@@ -50,6 +50,10 @@ TEST(WaylandLayout, TheWindowTakesTheLargestWholeBlocksItsOutputHoldsWithRoomFor
       // Fractional 1.5: the picture in whole blocks of device pixels.
       {"1920 x 1440 at 1.5", 1280, 960, 1.5, 0, 2, 854, 640, false},
       {"2560 x 1920 at 1.5", 1707, 1280, 1.5, 0, 3, 1280, 960, false},
+      // 2560 device pixels are 1706.67 logical ones: 1708, 2562 device pixels.
+      {"2880 x 2160 at 1.5", 1920, 1440, 1.5, 0, 4, 1708, 1280, false},
+      {"at 1.25: multiples of 4", 1536, 1280, 1.25, 0, 3, 1536, 1152, false},
+      {"at 1.25, two times", 1200, 900, 1.25, 0, 2, 1024, 768, false},
       {"an output not told of, at 1", 0, 0, 1, 0, 1, 640, 480, false},
       {"an output not told of, at 2", 0, 0, 2, 0, 2, 640, 480, false},
   };
@@ -381,6 +385,33 @@ TEST_F(WaylandUnderSway, AtAFractionalScaleTheWindowFitsTheOutputsLogicalSize) {
   EXPECT_GE(content->y, 0);
   EXPECT_LE(content->x + content->width, 853);
   EXPECT_LE(content->y + content->height, 682);
+}
+
+// kwin_wayland at 1.5 offers fractional scales and viewports: on its
+// 1920 x 1440 logical output (2880 x 2160 device pixels) the window is
+// 1708 x 1280 logical pixels, exactly 2562 x 1920 device pixels, the
+// picture in blocks of 4 x 4 of them.
+TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks) {
+  Compositor::Settings settings;
+  settings.kind = Compositor::Kind::kKwin;
+  settings.width = 1920;
+  settings.height = 1440;
+  settings.scale = 1.5;
+  Compositor kwin(settings);
+  ASSERT_TRUE(kwin.Ready()) << kwin.Log();
+  platform_tests::WaylandEnvironment environment(kwin.Runtime(), kwin.Socket());
+  wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+  ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
+  machine.SetMode(12);
+  const wl::Window& window = machine.Shown();
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(machine, 20);
+    return machine.Presents() > 0 && window.BufferScale() == 1.5;
+  })) << window.BufferScale();
+  EXPECT_EQ(window.BufferWidth(), 2562);
+  EXPECT_EQ(window.BufferHeight(), 1920);
+  EXPECT_EQ(window.Scale(), 4);
+  EXPECT_FALSE(window.OwnDecorations()) << "kwin draws the decorations";
 }
 
 // The 640 x 350 mode fills the same 4:3 area.
