@@ -10,7 +10,7 @@ PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zl
 libwayland-dev wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
 libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
-openbox mutter dbus-daemon weston sway grim wtype xdotool"
+openbox mutter dbus-daemon weston sway grim wtype xdotool kwin-wayland libdbus-1-dev"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.

@@ -16,10 +16,10 @@
 
 #include "platform/Compose.h"
 #include "platform/wayland/Wayland.h"
-#include "tests/support/Compositor.h"
 #include "tests/platform/ScreenFixtures.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/Compositor.h"
 #include "tests/support/TestKernel.h"
 
 namespace {
@@ -263,8 +263,8 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
   // grim's shot of `output` (all of them: "") shows the frame crisp where
   // sway has put the window's content; the output starts at output_x in
   // the layout and has `scale` device pixels a logical one.
-  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480, const std::string& output = "",
-                                      int output_x = 0, int scale = 0) {
+  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480,
+                                      const std::string& output = "", int output_x = 0, int scale = 0) {
     if (scale == 0) scale = static_cast<int>(sway_->settings().scale);
     testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
     WaitFor([&] {
@@ -345,7 +345,8 @@ const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
 TEST_F(WaylandUnderSway, OnTwoOutputsTheWindowTakesTheScaleOfTheOneItIsOn) {
   Compositor::Settings settings;
   settings.outputs = 2;
-  settings.sway_config = std::string("output HEADLESS-2 resolution 2560x2048 position 1400 0 scale 2\n") + kFloating;
+  settings.sway_config =
+      std::string("output HEADLESS-2 resolution 2560x2048 position 1400 0 scale 2\n") + kFloating;
   Start(settings);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(Buffered(1, 1280, 960));
@@ -412,6 +413,35 @@ TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks)
   EXPECT_EQ(window.BufferHeight(), 1920);
   EXPECT_EQ(window.Scale(), 4);
   EXPECT_FALSE(window.OwnDecorations()) << "kwin draws the decorations";
+
+  // Where kwin placed the window is found from the picture's own pixels:
+  // the first device pixel where screen pixels (0, 0), (1, 0), (0, 1) and
+  // (639, 479) begin, then every device pixel of the picture.
+  const std::unique_ptr<platform::FrameBuffer> frame = testing_support::RandomFrame();
+  machine.Frame() = *frame;
+  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame, 480);
+  const auto colour = [&](int x, int y) {
+    return platform::ArgbColour(platform::StandardPaletteColour(indices[static_cast<size_t>(y) * 640 + x])) &
+           0xFFFFFF;
+  };
+  testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(machine, 50);
+    const auto shot = kwin.KwinShot(KWIN_SCREENSHOT);
+    if (!shot) return false;
+    last = testing::AssertionFailure()
+           << "the picture is nowhere on the " << shot->width << " x " << shot->height << " output";
+    const auto shown = [&](int x, int y) { return shot->At(x, y) & 0xFFFFFF; };
+    for (int y = 0; y + 1920 <= shot->height; ++y)
+      for (int x = 0; x + 2560 <= shot->width; ++x)
+        if (shown(x, y) == colour(0, 0) && shown(x + 4, y) == colour(1, 0) &&
+            shown(x, y + 4) == colour(0, 1) && shown(x + 2556, y + 1916) == colour(639, 479) &&
+            shown(x + 3, y + 3) == colour(0, 0)) {
+          last = ShowsCrisp(*shot, x, y, 4, *frame);
+          if (last) return true;
+        }
+    return false;
+  })) << last.message();
 }
 
 // The 640 x 350 mode fills the same 4:3 area.
@@ -435,7 +465,8 @@ TEST_F(WaylandUnderSway, ATileTooSmallForThePictureShowsItWholeAtAFinerScale) {
     Serve(*machine_, 20);
     tile = sway_->SwayContent("dmpsetup");
     return tile && window.BufferWidth() == 2 * tile->width && machine_->Presents() > 0;
-  })) << window.BufferWidth() << " x " << window.BufferHeight();
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
   ASSERT_LT(tile->height, 480);
   EXPECT_EQ(window.BufferScale(), 2);
   EXPECT_EQ(window.BufferHeight(), 2 * tile->height);
@@ -564,20 +595,24 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
       const int left = content->x + (window.BufferWidth() - 1280) / 2;
       const int top = content->y + (window.BufferHeight() - 960) / 2;
       colours.clear();
-      for (const auto& [x, y] : points) colours.push_back(shot->At(left + 2 * x + 1, top + 2 * y + 1) & 0xFFFFFF);
+      for (const auto& [x, y] : points)
+        colours.push_back(shot->At(left + 2 * x + 1, top + 2 * y + 1) & 0xFFFFFF);
       return shown_title == title && colours == expected;
     });
     if (shown) return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure() << "title \"" << shown_title << "\", colours";
+    testing::AssertionResult failure = testing::AssertionFailure()
+                                       << "title \"" << shown_title << "\", colours";
     for (const uint32_t colour : colours) failure << " " << std::hex << colour;
     return failure;
   };
   const auto waiting = [&](int waited_ms) {
     return [&, waited_ms] { ASSERT_TRUE(machine_->ServeWhilePrinting(waited_ms)); };
   };
-  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {99, 50}, {94, 43}, {107, 43}, {95, 44}, {106, 44}};
+  const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {99, 50}, {94, 43},
+                                                  {107, 43}, {95, 44}, {106, 44}};
   const std::vector<uint32_t> screen(hot_spot.size(), brown);
-  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
+  EXPECT_TRUE(shows(
+      own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
 
   machine_->PrinterReports("media-empty");
   EXPECT_TRUE(shows(own, waiting(100), hot_spot, screen)) << "nothing before half a second";
@@ -595,7 +630,9 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   while (std::chrono::steady_clock::now() < settled) ASSERT_TRUE(machine_->ServeWhilePrinting(900));
 
   machine_->PrintingDone();
-  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen)) << "the kernel's hidden pointer is back";
+  EXPECT_TRUE(shows(
+      own, [&] { Serve(*machine_, 50); }, hot_spot, screen))
+      << "the kernel's hidden pointer is back";
   platform::Keystroke key;
   EXPECT_FALSE(machine_->NextKeystroke(key));
   const std::string reason = "error 24: /tmp/printer took 0 of 7 bytes within 10 s";
@@ -898,7 +935,8 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
     ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
     // The title names the printer target from the start.
     ASSERT_TRUE(WaitFor([&] {
-      return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
+      return SwayTitle(sway) ==
+             "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
     })) << run.Log();
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
     EXPECT_EQ(run.Wait(), 0) << run.Log();
@@ -912,7 +950,8 @@ TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGives
   // Enter: GO, whose codes the command never takes.
   ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
   EXPECT_TRUE(WaitFor([&] {
-    return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - |exec sleep 1000 (waiting for the printer)";
+    return SwayTitle(sway) ==
+           "Your friend the TANDY DMP 440 - dmpsetup - |exec sleep 1000 (waiting for the printer)";
   })) << SwayTitle(sway);
   ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
   EXPECT_EQ(run.Wait(), 1);
@@ -967,7 +1006,8 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
     EXPECT_TRUE(WaitFor([&] {
       colours = shown(hot_spot);
       return colours == hourglass;
-    })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
+    })) << std::hex
+        << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
     const std::string failed = own + command + " - error 24: ";
     std::string title;
     EXPECT_TRUE(WaitFor([&] {
@@ -975,7 +1015,8 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
       return title.starts_with(failed);
     })) << title;
     EXPECT_NE(run.Log().find("dmpsetup: " + title.substr(failed.size()) + " (error 24"), std::string::npos)
-        << title << "\n" << run.Log();
+        << title << "\n"
+        << run.Log();
     EXPECT_TRUE(WaitFor([&] { return shown(hot_spot) != hourglass; })) << "the hourglass is still shown";
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
     EXPECT_NE(run.Wait(), -1) << run.Log();

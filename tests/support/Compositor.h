@@ -124,7 +124,7 @@ class Compositor {
       std::ostringstream scale;
       scale << settings.scale;
       options.environment.insert(options.environment.end(),
-                                 {"DBUS_SESSION_BUS_ADDRESS=" + bus, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                                 {"DBUS_SESSION_BUS_ADDRESS=" + bus, "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1",
                                   "DISPLAY", "QT_QPA_PLATFORM"});
       argv = {kwin,       "--virtual",
               "--socket", socket_,
@@ -191,8 +191,9 @@ class Compositor {
     const std::string log = runtime_ + "/client.log";
     std::filesystem::remove(log);
     testing_support::HelperProcess client(
-        argv,
-        {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket()}, log});
+        argv, {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime_ + "/bus"},
+               log});
     int status = -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
@@ -229,6 +230,15 @@ class Compositor {
     if (!output.empty()) argv.insert(argv.end(), {"-o", output});
     argv.push_back(file);
     if (RunClient(argv) != 0) return std::nullopt;
+    return ReadRgbPng(file);
+  }
+
+  // kwin: its own shot of the active output in device pixels, through the
+  // tests' kwin-screenshot at `helper`.
+  std::optional<Screenshot> KwinShot(const std::string& helper) const {
+    const std::string file = runtime_ + "/shot.png";
+    std::filesystem::remove(file);
+    if (RunClient({helper, file}) != 0) return std::nullopt;
     return ReadRgbPng(file);
   }
 
