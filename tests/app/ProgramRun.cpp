@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "kernel/startup/Startup.h"
 
@@ -131,6 +132,11 @@ RunResult ProgramRun::Run(const std::vector<std::string>& script, std::vector<st
 }
 
 RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
+  Start(std::move(arguments));
+  return Finish();
+}
+
+void ProgramRun::Start(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -141,7 +147,7 @@ RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name != "VEXO" && name != "QXININI" && name != "DMPSETUP_PRINTER" &&
-        !environment.contains(std::string(name)))
+        !environment.contains(std::string(name)) && !unset.contains(std::string(name)))
       variables.emplace_back(entry);
   }
   for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
@@ -156,18 +162,34 @@ RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, Path("stderr.txt").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  RunResult result;
   if (spawned != 0) {
+    pid_ = -1;
     ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
   }
-  result.status = WaitWithTimeout(pid);
+}
+
+// Whether it has not yet ended, leaving it to Finish to reap.
+bool ProgramRun::Running() const {
+  siginfo_t info{};
+  return pid_ > 0 && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+RunResult ProgramRun::Finish() {
+  RunResult result;
+  if (pid_ <= 0) return result;
+  result.status = WaitWithTimeout(std::exchange(pid_, -1));
   result.out = ReadFile(Path("stdout.txt"));
   result.err = ReadFile(Path("stderr.txt"));
   return result;
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 std::vector<uint8_t> ProgramRun::PrinterBytes() const {

@@ -16,6 +16,7 @@
 
 #include "platform/Compose.h"
 #include "platform/wayland/Wayland.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/platform/ScreenFixtures.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
@@ -650,40 +651,6 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   }));
 }
 
-TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
-  Start(kFloatingAtScale1);
-  if (HasFatalFailure()) return;
-  Serve(*machine_, 100);
-  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] kill"), 0);
-  bool quit = false;
-  WaitFor([&] {
-    try {
-      machine_->Ticks();
-    } catch (const platform::QuitRequested&) {
-      quit = true;
-    }
-    return quit;
-  });
-  EXPECT_TRUE(quit);
-}
-
-TEST_F(WaylandUnderSway, ACompositorThatGoesAwayEndsTheRunAtTheNextRead) {
-  Start(kFloatingAtScale1);
-  if (HasFatalFailure()) return;
-  Serve(*machine_, 100);
-  sway_.reset();
-  bool failed = false;
-  WaitFor([&] {
-    try {
-      machine_->Ticks();
-    } catch (const platform::DisplayFailed&) {
-      failed = true;
-    }
-    return failed;
-  });
-  EXPECT_TRUE(failed);
-}
-
 // --- Under weston on an X display ------------------------------------------
 
 // weston's output is an X window at the X screen's origin: what the X
@@ -891,93 +858,77 @@ TEST_F(WaylandUnderWeston, F11RoundTripsLeaveTheWindowWhereItWas) {
 
 // --- The program under the compositors -------------------------------------
 
-// The program run to its end (20 s at most) in a compositor's session; its
-// exit status (-1: it did not end), with standard output and error in `log`.
-class ProgramRun {
+// The program in a compositor's session, through the integration tests'
+// runner: the session's runtime directory and display, no sound, and the
+// backend the environment chooses. `environment`: NAME=VALUE words put in,
+// NAME words taken out.
+class SessionRun {
  public:
-  ProgramRun(const Compositor& compositor, const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {})
-      : log_(compositor.Runtime() + "/program.log") {
-    std::vector<std::string> argv{DMPSETUP_EXECUTABLE};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    testing_support::HelperProcess::Options options;
-    options.log_file = log_;
-    options.environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime(),
-                           "WAYLAND_DISPLAY=" + compositor.Socket(), "SDL_AUDIODRIVER=dummy",
-                           "DMPSETUP_BACKEND"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    process_ = testing_support::HelperProcess(argv, options);
+  SessionRun(const Compositor& compositor, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = {}) {
+    run_.environment.insert({{"XDG_RUNTIME_DIR", compositor.Runtime()},
+                             {"WAYLAND_DISPLAY", compositor.Socket()},
+                             {"SDL_AUDIODRIVER", "dummy"}});
+    run_.unset.insert("DMPSETUP_BACKEND");
+    for (const std::string& word : environment) {
+      const size_t equals = word.find('=');
+      if (equals == std::string::npos)
+        run_.unset.insert(word);
+      else
+        run_.environment[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    run_.Start(arguments);
   }
+  // Its exit status, -1 where it did not end.
   int Wait() {
-    if (!WaitFor([&] { return !process_.Running(); }, 20000)) return -1;
-    const int status = process_.Stop();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result_ = run_.Finish();
+    return result_.status;
   }
-  bool Running() const { return process_.Running(); }
+  bool Running() const { return run_.Running(); }
+  // Standard output, then standard error, so far.
   std::string Log() const {
-    std::ifstream in(log_);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return app_tests::ReadFile(run_.Path("stdout.txt")) + app_tests::ReadFile(run_.Path("stderr.txt"));
   }
+  std::string Errors() const { return app_tests::ReadFile(run_.Path("stderr.txt")); }
 
  private:
-  std::string log_;
-  testing_support::HelperProcess process_;
+  app_tests::ProgramRun run_;
+  app_tests::RunResult result_;
 };
 
-TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGivesUp) {
+// A scale asked for that does not fit the output is lowered, with a line
+// on standard error; the title names the printer target from the start.
+TEST(WaylandProgram, UnderSwayAScaleThatDoesNotFitIsLoweredWithALine) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   testing_support::TempDir dir;
-  {
-    // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
-    ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
-    // The title names the printer target from the start.
-    ASSERT_TRUE(WaitFor([&] {
-      return SwayTitle(sway) ==
-             "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
-    })) << run.Log();
-    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 0) << run.Log();
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
-    EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
-              std::string::npos)
-        << run.Log();
-  }
-  ProgramRun run(sway, {"--printer", "|exec sleep 1000", "--printer-timeout", "0"});
-  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-  // Enter: GO, whose codes the command never takes.
-  ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
-  EXPECT_TRUE(WaitFor([&] {
+  // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
+  SessionRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
+  ASSERT_TRUE(WaitFor([&] {
     return SwayTitle(sway) ==
-           "Your friend the TANDY DMP 440 - dmpsetup - |exec sleep 1000 (waiting for the printer)";
-  })) << SwayTitle(sway);
+           "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
+  })) << run.Log();
   ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_NE(run.Log().find("dmpsetup: gave up on the printer command"), std::string::npos) << run.Log();
-}
-
-// The line of `log` that starts with `start`, empty when there is none.
-std::string LineStarting(const std::string& log, const std::string& start) {
-  const size_t at = log.find(start);
-  return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+  EXPECT_EQ(run.Wait(), 0) << run.Log();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
+  EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
+            std::string::npos)
+      << run.Log();
 }
 
 // While the program waits for the printer the title says so after half a
 // second, with the platform's hourglass round the kernel's pointer (the
 // mouse driver's reset puts it at the screen's centre, (320, 240)); when
 // the wait fails the hourglass goes and the title has the reason the user
-// reads on standard error. Esc during a wait gives up on the printer as
-// closing the window does: status 1, the same line on standard error.
-TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
+// reads on standard error.
+TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedFor) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
   const auto press = [&](const char* key) { return sway.RunClient({"wtype", "-s", "600", "-k", key}); };
   {
     const std::string command = "|exec sleep 1000";
-    ProgramRun run(sway, {"--printer", command, "--printer-timeout", "3"});
+    SessionRun run(sway, {"--printer", command, "--printer-timeout", "3"});
     ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << run.Log();
     ASSERT_EQ(press("Return"), 0);
     // The colours at screen pixels of the picture in sway's tile (the
@@ -1021,27 +972,99 @@ TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
     EXPECT_NE(run.Wait(), -1) << run.Log();
   }
-  const std::vector<std::string> waiting{"--printer", "|exec sleep 1000", "--printer-timeout", "0"};
-  const std::string waiting_title = own + "|exec sleep 1000 (waiting for the printer)";
-  std::string closed;
-  {
-    ProgramRun run(sway, waiting);
-    ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-    ASSERT_EQ(press("Return"), 0);
-    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
-    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 1);
-    closed = LineStarting(run.Log(), "dmpsetup: gave up on the printer command");
-    ASSERT_FALSE(closed.empty()) << run.Log();
-  }
-  ProgramRun run(sway, waiting);
-  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-  ASSERT_EQ(press("Return"), 0);
-  ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
-  ASSERT_EQ(press("Escape"), 0);
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_EQ(LineStarting(run.Log(), "dmpsetup: gave up on the printer command"), closed) << run.Log();
 }
+
+// The ways a window goes, each with its exit status and the one line on
+// standard error (none for a close, which is Cancel): closed, the
+// compositor gone (as a lost X server: status 1), and while the printer
+// waits, Esc, a close or the compositor gone.
+enum class WindowEnd { kClosed, kCompositorGone, kEsc };
+struct EndCase {
+  const char* name;
+  Compositor::Kind kind;
+  bool printing;  // GO first: the end comes while the printer waits
+  WindowEnd end;
+  int status;
+  std::vector<std::string> lines;  // how the lines on standard error start
+};
+
+class WaylandWindowEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(WaylandWindowEnds, WithItsStatusAndItsLine) {
+  const EndCase& c = GetParam();
+  std::unique_ptr<platform_tests::Xvfb> xvfb;
+  Compositor::Settings settings;
+  settings.kind = c.kind;
+  if (c.kind == Compositor::Kind::kWestonOnX) {
+    xvfb = std::make_unique<platform_tests::Xvfb>("1280x1024x24");
+    ASSERT_FALSE(xvfb->display().empty());
+    settings.x_display = xvfb->display();
+  }
+  auto compositor = std::make_unique<Compositor>(settings);
+  ASSERT_TRUE(compositor->Ready()) << compositor->Log();
+  const std::string command = "|exec sleep 1000";
+  SessionRun run(*compositor, {"--printer", command, "--printer-timeout", "0"}, {"DISPLAY"});
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - " + command;
+  const bool sway = c.kind == Compositor::Kind::kSway;
+  if (sway) {
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(*compositor) == own; })) << run.Log();
+  } else {
+    // Our own title bar, in column 600 of the X screen.
+    ASSERT_TRUE(WaitFor([&] {
+      const platform_tests::ScreenArea screen = platform_tests::ReadScreen(xvfb->display(), 0, 0, 1280, 1024);
+      for (int y = 0; y < screen.height; ++y)
+        if (screen.At(600, y) == 0x2A3B5C) return true;
+      return false;
+    })) << run.Log();
+  }
+  const auto press = [&](const char* key) {
+    return compositor->RunClient({"wtype", "-s", "600", "-k", key});
+  };
+  if (c.printing) {
+    ASSERT_EQ(press("Return"), 0);
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(*compositor) == own + " (waiting for the printer)"; }))
+        << SwayTitle(*compositor);
+  }
+  switch (c.end) {
+    case WindowEnd::kClosed:
+      ASSERT_EQ(compositor->Sway("[app_id=\"dmpsetup\"] kill"), 0);
+      break;
+    case WindowEnd::kCompositorGone:
+      compositor.reset();
+      break;
+    case WindowEnd::kEsc:
+      ASSERT_EQ(press("Escape"), 0);
+      break;
+  }
+  EXPECT_EQ(run.Wait(), c.status) << run.Log();
+  std::vector<std::string> lines;
+  std::istringstream errors(run.Errors());
+  for (std::string line; std::getline(errors, line);)
+    if (line.starts_with("dmpsetup: ")) lines.push_back(line);
+  ASSERT_EQ(lines.size(), c.lines.size()) << run.Errors();
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
+}
+
+const std::string kDisplayGone = "dmpsetup: the Wayland display went away: ";
+const std::string kGaveUp = "dmpsetup: gave up on the printer command";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WaylandWindowEnds,
+    testing::Values(
+        EndCase{"ClosedUnderSway", Compositor::Kind::kSway, false, WindowEnd::kClosed, 0, {}},
+        EndCase{"SwayGone", Compositor::Kind::kSway, false, WindowEnd::kCompositorGone, 1, {kDisplayGone}},
+        EndCase{
+            "WestonGone", Compositor::Kind::kWestonOnX, false, WindowEnd::kCompositorGone, 1, {kDisplayGone}},
+        EndCase{"EscWhileThePrinterWaits", Compositor::Kind::kSway, true, WindowEnd::kEsc, 1, {kGaveUp}},
+        EndCase{
+            "ClosedWhileThePrinterWaits", Compositor::Kind::kSway, true, WindowEnd::kClosed, 1, {kGaveUp}},
+        EndCase{"SwayGoneWhileThePrinterWaits",
+                Compositor::Kind::kSway,
+                true,
+                WindowEnd::kCompositorGone,
+                1,
+                {kDisplayGone, kGaveUp}}),
+    [](const testing::TestParamInfo<EndCase>& param_info) { return param_info.param.name; });
 
 TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
   Compositor::Settings settings;
@@ -1049,7 +1072,7 @@ TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window)
   Compositor weston(settings);
   ASSERT_TRUE(weston.Ready()) << weston.Log();
   {
-    ProgramRun run(weston, {}, {"DISPLAY"});
+    SessionRun run(weston, {}, {"DISPLAY"});
     EXPECT_EQ(run.Wait(), 1);
     EXPECT_NE(
         run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
@@ -1061,14 +1084,14 @@ TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window)
   }
   platform_tests::Xvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty());
-  ProgramRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
+  SessionRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
   EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); }))
       << run.Log();
   EXPECT_NE(run.Log().find("dmpsetup: the Wayland display has no input seat; the window opens on X11\n"),
             std::string::npos)
       << run.Log();
   // Asked for by name, Wayland it is.
-  ProgramRun named(weston, {"--backend", "wayland"}, {"DISPLAY=" + xvfb.display()});
+  SessionRun named(weston, {"--backend", "wayland"}, {"DISPLAY=" + xvfb.display()});
   EXPECT_EQ(named.Wait(), 1);
 }
 
