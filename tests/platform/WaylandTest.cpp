@@ -494,23 +494,60 @@ TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
 }
 
 // Wayland sends one press for a held key: the window repeats it at the
-// compositor's rate after its delay (sway: 25 a second after 600 ms).
-TEST_F(WaylandUnderSway, AHeldKeyRepeatsUntilItIsLetGo) {
+// compositor's rate after its delay (sway: 25 a second after 600 ms), one
+// keystroke at a time. A program that does not read for half a second (a
+// tone) then gets one repeat, not the ones it missed, and the rate goes on.
+TEST_F(WaylandUnderSway, AHeldKeyRepeatsAfterTheDelayAtTheRateAndAStallGivesOneRepeat) {
   Start(kFloatingAtScale1);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
-                             nullptr, [&] { Serve(*machine_, 10); }),
-            0);
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> arrivals;  // ms since the start, one a Tab taken
+  std::vector<std::pair<int, int>> others;
+  const Clock::time_point start = Clock::now();
+  const auto take = [&] {
+    size_t taken = 0;
+    platform::Keystroke key;
+    while (machine_->NextKeystroke(key)) {
+      if (key.character == 9 && key.scan == 0x0F)
+        arrivals.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      else
+        others.emplace_back(key.character, key.scan);
+      ++taken;
+    }
+    return taken;
+  };
+  size_t before_stall = 0, taken_after_stall = 0;
+  ASSERT_EQ(
+      sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "2000", "-p", "Tab", "-s", "300"}, nullptr,
+                       [&] {
+                         Serve(*machine_, 5);
+                         take();
+                         // The press and eight repeats, then a stall.
+                         if (before_stall == 0 && arrivals.size() >= 9) {
+                           before_stall = arrivals.size();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                           taken_after_stall = take();
+                         }
+                       }),
+      0);
   Serve(*machine_, 200);
-  std::vector<std::pair<int, int>> strokes;
-  platform::Keystroke key;
-  while (machine_->NextKeystroke(key)) strokes.emplace_back(key.character, key.scan);
-  // Held for a second: the press and its repeats (about ten, fewer where the
-  // test was held up), nothing after the release.
-  EXPECT_GE(strokes.size(), 2u);
-  EXPECT_LE(strokes.size(), 1u + 25u);
-  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), std::pair<int, int>{9, 0x0F}),
-            static_cast<std::ptrdiff_t>(strokes.size()));
+  take();
+  EXPECT_TRUE(others.empty());
+  ASSERT_GT(before_stall, 0u) << arrivals.size() << " Tabs";
+  ASSERT_GT(arrivals.size(), before_stall + 5) << "the repeats did not go on after the stall";
+  EXPECT_LE(taken_after_stall, 1u) << "the repeats missed came in a burst";
+  const auto median_gap = [&](size_t from, size_t to) {
+    std::vector<double> gaps;
+    for (size_t i = from + 1; i < to; ++i) gaps.push_back(arrivals[i] - arrivals[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+  };
+  // The delay, less what the press took to be read, more what a busy
+  // machine adds.
+  EXPECT_GE(arrivals[1] - arrivals[0], 500) << "the delay";
+  EXPECT_LE(arrivals[1] - arrivals[0], 900) << "the delay";
+  EXPECT_NEAR(median_gap(1, before_stall), 40, 10) << "the rate before the stall";
+  EXPECT_NEAR(median_gap(before_stall + 1, arrivals.size()), 40, 10) << "the rate after the stall";
 }
 
 TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
