@@ -167,26 +167,25 @@ void Serve(wl::Machine& machine, int ms) {
   while (std::chrono::steady_clock::now() < end) machine.Ticks();
 }
 
-// Whether `shown` (0xRRGGBB of a point of the output, width x height of
-// them) shows the frame's 640 x 480 screen (standard palette, no pointer)
-// with each screen pixel a block of scale x scale device pixels of its own
-// colour, from (left, top).
+// Whether the shot shows the frame's 640 x 480 screen (standard palette, no
+// pointer) with each screen pixel a block of scale x scale device pixels of
+// its own colour, from (left, top).
 // A screen of 350 rows (the EGA mode) is stretched to the 480 rows as
 // whole rows: row y of the area shows screen row y * 350 / 480.
-testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& shown, int width, int height,
-                                    int left, int top, int scale, const platform::FrameBuffer& frame,
-                                    int screen_height = 480) {
+testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
+                                    const platform::FrameBuffer& frame, int screen_height = 480) {
   const std::vector<uint8_t> indices = platform::VisibleIndices(frame, screen_height);
-  if (left < 0 || top < 0 || left + 640 * scale > width || top + 480 * scale > height)
-    return testing::AssertionFailure() << "the picture at (" << left << ", " << top << ") scale " << scale
-                                       << " is not wholly on the " << width << " x " << height << " output";
+  if (left < 0 || top < 0 || left + 640 * scale > shot.width || top + 480 * scale > shot.height)
+    return testing::AssertionFailure()
+           << "the picture at (" << left << ", " << top << ") scale " << scale << " is not wholly on the "
+           << shot.width << " x " << shot.height << " output";
   for (int y = 0; y < 480 * scale; ++y)
     for (int x = 0; x < 640 * scale; ++x) {
       const int row = y / scale * screen_height / 480;
       const uint32_t expected = platform::ArgbColour(platform::StandardPaletteColour(
                                     indices[static_cast<size_t>(row) * 640 + x / scale])) &
                                 0xFFFFFF;
-      const uint32_t colour = shown(left + x, top + y);
+      const uint32_t colour = shot.At(left + x, top + y) & 0xFFFFFF;
       if (colour != expected)
         return testing::AssertionFailure() << "device pixel (" << x << ", " << y << ") of the picture is "
                                            << std::hex << colour << ", not " << expected;
@@ -194,10 +193,30 @@ testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& sho
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
-                                    const platform::FrameBuffer& frame, int screen_height = 480) {
-  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left,
-                    top, scale, frame, screen_height);
+// Serves the machine until a fresh `look` at the output (nullopt: none to
+// be had) shows the frame crisp, the picture's first device pixel where
+// `origin` finds it in that shot; the last reason why not.
+using Origin = std::pair<int, int>;
+testing::AssertionResult ShownCrisp(wl::Machine& machine,
+                                    const std::function<std::optional<Screenshot>()>& look,
+                                    const std::function<std::optional<Origin>(const Screenshot&)>& origin,
+                                    int picture_scale, const platform::FrameBuffer& frame,
+                                    int screen_height = 480) {
+  testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
+  WaitFor([&] {
+    Serve(machine, 50);
+    const std::optional<Screenshot> shot = look();
+    if (!shot) return false;
+    const std::optional<Origin> at = origin(*shot);
+    if (!at) {
+      last = testing::AssertionFailure()
+             << "the picture is nowhere on the " << shot->width << " x " << shot->height << " output";
+      return false;
+    }
+    last = ShowsCrisp(*shot, at->first, at->second, picture_scale, frame, screen_height);
+    return static_cast<bool>(last);
+  });
+  return last;
 }
 
 // The window's title as sway has it, empty while there is no such window.
@@ -267,19 +286,16 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
   testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480,
                                       const std::string& output = "", int output_x = 0, int scale = 0) {
     if (scale == 0) scale = static_cast<int>(sway_->settings().scale);
-    testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
-    WaitFor([&] {
-      Serve(*machine_, 50);
-      const auto content = sway_->SwayContent("dmpsetup");
-      const auto shot = sway_->Grim(output);
-      if (!content || !shot) return false;
-      const wl::Window& window = machine_->Shown();
-      const int left = (content->x - output_x) * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
-      const int top = content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2;
-      last = ShowsCrisp(*shot, left, top, picture_scale, *frame_, screen_height);
-      return static_cast<bool>(last);
-    });
-    return last;
+    const wl::Window& window = machine_->Shown();
+    return ::ShownCrisp(
+        *machine_, [&] { return sway_->Grim(output); },
+        [&](const Screenshot&) -> std::optional<Origin> {
+          const auto content = sway_->SwayContent("dmpsetup");
+          if (!content) return std::nullopt;
+          return Origin{(content->x - output_x) * scale + (window.BufferWidth() - 640 * picture_scale) / 2,
+                        content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2};
+        },
+        picture_scale, *frame_, screen_height);
   }
 
   std::unique_ptr<Compositor> sway_;
@@ -416,8 +432,9 @@ TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks)
   EXPECT_FALSE(window.OwnDecorations()) << "kwin draws the decorations";
 
   // Where kwin placed the window is found from the picture's own pixels:
-  // the first device pixel where screen pixels (0, 0), (1, 0), (0, 1) and
-  // (639, 479) begin, then every device pixel of the picture.
+  // the device pixel where the blocks of screen pixels (0, 0) to (3, 0),
+  // (0, 1), (0, 2), (320, 240) and (639, 479) begin; then every device
+  // pixel of the picture is checked.
   const std::unique_ptr<platform::FrameBuffer> frame = testing_support::RandomFrame();
   machine.Frame() = *frame;
   const std::vector<uint8_t> indices = platform::VisibleIndices(*frame, 480);
@@ -425,24 +442,21 @@ TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks)
     return platform::ArgbColour(platform::StandardPaletteColour(indices[static_cast<size_t>(y) * 640 + x])) &
            0xFFFFFF;
   };
-  testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
-  EXPECT_TRUE(WaitFor([&] {
-    Serve(machine, 50);
-    const auto shot = kwin.KwinShot(KWIN_SCREENSHOT);
-    if (!shot) return false;
-    last = testing::AssertionFailure()
-           << "the picture is nowhere on the " << shot->width << " x " << shot->height << " output";
-    const auto shown = [&](int x, int y) { return shot->At(x, y) & 0xFFFFFF; };
-    for (int y = 0; y + 1920 <= shot->height; ++y)
-      for (int x = 0; x + 2560 <= shot->width; ++x)
-        if (shown(x, y) == colour(0, 0) && shown(x + 4, y) == colour(1, 0) &&
-            shown(x, y + 4) == colour(0, 1) && shown(x + 2556, y + 1916) == colour(639, 479) &&
-            shown(x + 3, y + 3) == colour(0, 0)) {
-          last = ShowsCrisp(*shot, x, y, 4, *frame);
-          if (last) return true;
-        }
-    return false;
-  })) << last.message();
+  EXPECT_TRUE(ShownCrisp(
+      machine, [&] { return kwin.KwinShot(KWIN_SCREENSHOT); },
+      [&](const Screenshot& shot) -> std::optional<Origin> {
+        const auto shown = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+        for (int y = 0; y + 1920 <= shot.height; ++y)
+          for (int x = 0; x + 2560 <= shot.width; ++x)
+            if (shown(x, y) == colour(0, 0) && shown(x + 3, y + 3) == colour(0, 0) &&
+                shown(x + 4, y) == colour(1, 0) && shown(x + 8, y) == colour(2, 0) &&
+                shown(x + 12, y) == colour(3, 0) && shown(x, y + 4) == colour(0, 1) &&
+                shown(x, y + 8) == colour(0, 2) && shown(x + 1280, y + 960) == colour(320, 240) &&
+                shown(x + 2556, y + 1916) == colour(639, 479))
+              return Origin{x, y};
+        return std::nullopt;
+      },
+      4, *frame));
 }
 
 // The 640 x 350 mode fills the same 4:3 area.
@@ -723,16 +737,17 @@ class WaylandUnderWeston : public testing::TestWithParam<int> {
   }
 
   testing::AssertionResult ShownCrisp(int left, int top, int picture_scale) {
-    testing::AssertionResult last = testing::AssertionFailure() << "the X screen could not be read";
-    WaitFor([&] {
-      Serve(*machine_, 50);
-      const platform_tests::ScreenArea screen = Screen();
-      if (screen.colours.empty()) return false;
-      last = ShowsCrisp([&](int x, int y) { return screen.At(x, y); }, screen.width, screen.height, left, top,
-                        picture_scale, *frame_);
-      return static_cast<bool>(last);
-    });
-    return last;
+    return ::ShownCrisp(
+        *machine_,
+        [&]() -> std::optional<Screenshot> {
+          platform_tests::ScreenArea screen = Screen();
+          if (screen.colours.empty()) return std::nullopt;
+          return Screenshot{screen.width, screen.height, std::move(screen.colours)};
+        },
+        [&](const Screenshot&) {
+          return std::optional<Origin>(Origin{left, top});
+        },
+        picture_scale, *frame_);
   }
 
   // xdotool on the X display, the machine served meanwhile: the X server's
