@@ -22,6 +22,7 @@
 #include "tests/platform/Xvfb.h"
 #include "tests/support/Compositor.h"
 #include "tests/support/TestKernel.h"
+#include "tests/support/WaylandProxy.h"
 
 namespace {
 
@@ -457,6 +458,73 @@ TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks)
         return std::nullopt;
       },
       4, *frame));
+}
+
+// A compositor (a proxy of the test's own in front of sway) that
+// configures a tile of any size: the buffer is the output's size at most,
+// the whole picture in it.
+TEST(WaylandUnderAProxy, AHostileConfigureSizeIsServedAtTheOutputsSize) {
+  const std::pair<int, int> sizes[] = {{100000, 100000}, {20000, 20000}, {2147483647, 2147483647}};
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+    ASSERT_TRUE(proxy.Listening());
+    proxy.ConfigureSize(width, height);
+    platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
+    wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+    ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
+    machine.SetMode(12);
+    const wl::Window& window = machine.Shown();
+    EXPECT_TRUE(WaitFor([&] {
+      Serve(machine, 20);
+      return machine.Presents() > 0;
+    }));
+    EXPECT_EQ(window.BufferWidth(), 1280);
+    EXPECT_EQ(window.BufferHeight(), 1024);
+    EXPECT_EQ(window.Scale(), 2);
+  }
+}
+
+// With both buffers held by the compositor (their releases kept back by
+// the proxy) a change waits, and is shown once a buffer comes free.
+TEST(WaylandUnderAProxy, AChangeWhileBothBuffersAreHeldIsShownWhenOneComesFree) {
+  Compositor::Settings settings;
+  settings.sway_config = "for_window [app_id=\"dmpsetup\"] floating enable\n";
+  Compositor sway(settings);
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+  ASSERT_TRUE(proxy.Listening());
+  platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
+  wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+  ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
+  machine.SetMode(12);
+  ASSERT_TRUE(WaitFor([&] {
+    Serve(machine, 20);
+    return machine.Presents() > 0;
+  }));
+  proxy.HoldReleases(true);
+  Serve(machine, 100);
+  const int before = machine.Presents();
+  std::unique_ptr<platform::FrameBuffer> frame;
+  for (int change = 0; change < 4; ++change) {
+    frame = testing_support::RandomFrame();
+    machine.Frame() = *frame;
+    Serve(machine, 100);
+  }
+  EXPECT_LE(machine.Presents(), before + 2) << "a buffer the compositor holds was committed";
+  proxy.HoldReleases(false);
+  const wl::Window& window = machine.Shown();
+  EXPECT_TRUE(ShownCrisp(
+      machine, [&] { return sway.Grim(); },
+      [&](const Screenshot&) -> std::optional<Origin> {
+        const auto content = sway.SwayContent("dmpsetup");
+        if (!content) return std::nullopt;
+        return Origin{content->x + (window.BufferWidth() - 1280) / 2,
+                      content->y + (window.BufferHeight() - 960) / 2};
+      },
+      2, *frame));
 }
 
 // The 640 x 350 mode fills the same 4:3 area.
@@ -1117,6 +1185,40 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {kDisplayGone, kGaveUp}}),
     [](const testing::TestParamInfo<EndCase>& param_info) { return param_info.param.name; });
+
+// Compositors the window cannot be served by (a proxy of the test's own in
+// front of sway): one older than damage in buffer coordinates is refused
+// at once; one that never configures the window fails within 2 s. Each
+// gives status 1 and its line.
+TEST(WaylandProgram, ACompositorThatCannotServeTheWindowGivesStatusOneAndItsLine) {
+  struct Case {
+    const char* what;
+    uint32_t compositor_version;
+    bool drop_configures;
+    std::string line;
+  } const cases[] = {
+      {"wl_compositor 3", 3, false,
+       "dmpsetup: cannot open the window: the Wayland compositor is too old (wl_compositor version 3; 4 "
+       "needed)"},
+      {"no configure", 0, true, "dmpsetup: the Wayland compositor did not show the window within 2 s"},
+  };
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+    ASSERT_TRUE(proxy.Listening());
+    proxy.OfferCompositorVersion(c.compositor_version);
+    proxy.DropSurfaceConfigures(c.drop_configures);
+    SessionRun run(sway, {"--printer", "/dev/null"}, {"WAYLAND_DISPLAY=wayland-proxy", "DISPLAY"});
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    std::vector<std::string> lines;
+    std::istringstream errors(run.Errors());
+    for (std::string line; std::getline(errors, line);)
+      if (line.starts_with("dmpsetup: ")) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line}) << run.Log();
+  }
+}
 
 TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
   Compositor::Settings settings;
