@@ -168,6 +168,19 @@ void Serve(wl::Machine& machine, int ms) {
   while (std::chrono::steady_clock::now() < end) machine.Ticks();
 }
 
+// Connects the machine, sets the graphics mode and serves it until its
+// first frame is committed.
+testing::AssertionResult FirstFrameCommitted(wl::Machine& machine) {
+  if (!machine.Connect()) return testing::AssertionFailure() << machine.DisplayFailure();
+  machine.SetMode(12);
+  if (WaitFor([&] {
+        Serve(machine, 20);
+        return machine.Presents() > 0;
+      }))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no frame committed";
+}
+
 // Whether the shot shows the frame's 640 x 480 screen (standard palette, no
 // pointer) with each screen pixel a block of scale x scale device pixels of
 // its own colour, from (left, top).
@@ -420,12 +433,11 @@ TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks)
   ASSERT_TRUE(kwin.Ready()) << kwin.Log();
   platform_tests::WaylandEnvironment environment(kwin.Runtime(), kwin.Socket());
   wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
-  ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
-  machine.SetMode(12);
+  ASSERT_TRUE(FirstFrameCommitted(machine));
   const wl::Window& window = machine.Shown();
   EXPECT_TRUE(WaitFor([&] {
     Serve(machine, 20);
-    return machine.Presents() > 0 && window.BufferScale() == 1.5;
+    return window.BufferScale() == 1.5;
   })) << window.BufferScale();
   EXPECT_EQ(window.BufferWidth(), 2562);
   EXPECT_EQ(window.BufferHeight(), 1920);
@@ -474,13 +486,8 @@ TEST(WaylandUnderAProxy, AHostileConfigureSizeIsServedAtTheOutputsSize) {
     proxy.ConfigureSize(width, height);
     platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
     wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
-    ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
-    machine.SetMode(12);
+    ASSERT_TRUE(FirstFrameCommitted(machine));
     const wl::Window& window = machine.Shown();
-    EXPECT_TRUE(WaitFor([&] {
-      Serve(machine, 20);
-      return machine.Presents() > 0;
-    }));
     EXPECT_EQ(window.BufferWidth(), 1280);
     EXPECT_EQ(window.BufferHeight(), 1024);
     EXPECT_EQ(window.Scale(), 2);
@@ -498,12 +505,7 @@ TEST(WaylandUnderAProxy, AChangeWhileBothBuffersAreHeldIsShownWhenOneComesFree) 
   ASSERT_TRUE(proxy.Listening());
   platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
   wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
-  ASSERT_TRUE(machine.Connect()) << machine.DisplayFailure();
-  machine.SetMode(12);
-  ASSERT_TRUE(WaitFor([&] {
-    Serve(machine, 20);
-    return machine.Presents() > 0;
-  }));
+  ASSERT_TRUE(FirstFrameCommitted(machine));
   proxy.HoldReleases(true);
   Serve(machine, 100);
   const int before = machine.Presents();
