@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   DBusError error;
   dbus_error_init(&error);
-  DBusConnection* bus = dbus_bus_get(DBUS_BUS_SESSION, &error);
+  DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
   int pipe_fds[2];
   if (!bus || pipe(pipe_fds) != 0) return 1;
   DBusMessage* call = dbus_message_new_method_call("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   close(pipe_fds[1]);
   if (!reply) {
     std::fprintf(stderr, "kwin-screenshot: %s\n", error.message);
+    dbus_error_free(&error);
     return 1;
   }
   const uint32_t width = Field(reply, "width"), height = Field(reply, "height"),

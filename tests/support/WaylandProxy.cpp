@@ -96,12 +96,6 @@ void WaylandProxy::Run() {
     // A tenth of a second at most: releases let go go out soon.
     if (poll(fds.data(), fds.size(), 100) < 0) continue;
     if (fds[0].revents) return;
-    if (fds[1].revents & POLLIN) {
-      auto client = std::make_unique<Client>();
-      client->fds[0] = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      client->fds[1] = Connect(upstream_path_);
-      if (client->fds[0] >= 0 && client->fds[1] >= 0) clients.push_back(std::move(client));
-    }
     for (size_t i = 0; i < clients.size(); ++i) {
       Client& client = *clients[i];
       bool open = true;
@@ -117,6 +111,12 @@ void WaylandProxy::Run() {
         clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
+    }
+    if (fds[1].revents & POLLIN) {
+      auto client = std::make_unique<Client>();
+      client->fds[0] = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      client->fds[1] = Connect(upstream_path_);
+      if (client->fds[0] >= 0 && client->fds[1] >= 0) clients.push_back(std::move(client));
     }
   }
 }
