@@ -35,13 +35,20 @@ int ExactLogicalOf(int device, double scale) {
 WindowFit FitWindow(int logical_width, int logical_height, double scale, int reserved, int requested) {
   int largest = std::max(1, static_cast<int>(std::lround(scale)));
   if (logical_width > 0 && logical_height > 0) {
+    const auto fits = [&](int k, int rows_kept) {
+      return ExactLogicalOf(kAreaWidth * k, scale) <= logical_width &&
+             ExactLogicalOf(kAreaHeight * k, scale) + rows_kept <= logical_height;
+    };
     largest = 1;
     for (int k = kMaxScale; k > 1; --k)
-      if (ExactLogicalOf(kAreaWidth * k, scale) <= logical_width &&
-          ExactLogicalOf(kAreaHeight * k, scale) + reserved <= logical_height) {
+      if (fits(k, reserved)) {
         largest = k;
         break;
       }
+    // Never smaller than 640 x 480 logical pixels where the output holds
+    // that, even without the rows kept free.
+    const int whole = std::clamp(static_cast<int>(std::ceil(scale - 1e-6)), 1, kMaxScale);
+    if (largest < whole && fits(whole, 0)) largest = whole;
   }
   WindowFit fit;
   fit.lowered = requested > largest;

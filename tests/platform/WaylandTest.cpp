@@ -45,7 +45,11 @@ TEST(WaylandLayout, TheWindowTakesTheLargestWholeBlocksItsOutputHoldsWithRoomFor
       {"a scale that does not fit", 1280, 1024, 1, 3, 2, 1280, 960, true},
       {"a scale asked for", 1280, 1024, 1, 1, 1, 640, 480, false},
       {"2560 x 2160 at 2", 1280, 1080, 2, 0, 4, 1280, 960, false},
-      {"1920 x 1620 at 3: 1281 device columns", 640, 540, 3, 0, 2, 427, 320, false},
+      // Never smaller than 640 x 480 logical pixels where the output holds them.
+      {"1920 x 1620 at 3", 640, 540, 3, 0, 3, 640, 480, false},
+      {"640 x 512 at 2", 640, 512, 2, 0, 2, 640, 480, false},
+      {"1920 x 1440 at 3", 640, 480, 3, 0, 3, 640, 480, false},
+      {"1800 x 1400 at 3: too small for 640 x 480", 600, 466, 3, 0, 2, 427, 320, false},
       {"800 x 600", 800, 600, 1, 0, 1, 640, 480, false},
       // sway at 1.5 without fractional scales: buffer scale 2, its logical size.
       {"1280 x 1024 at 1.5 through buffer scale 2", 853, 682, 2, 0, 2, 640, 480, false},
@@ -358,7 +362,7 @@ TEST_P(WaylandUnderSway, EachScreenPixelIsAWholeBlockOfDevicePixels) {
 INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
                          testing::Values(SwayCase{"Scale1", 1280, 1024, 1, true, 2, 1280, 960},
                                          SwayCase{"Scale2", 2560, 2160, 2, true, 4, 2560, 1920},
-                                         SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
+                                         SwayCase{"Scale3", 1920, 1620, 3, true, 3, 1920, 1440},
                                          SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
                                          SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
                          [](const testing::TestParamInfo<SwayCase>& param_info) {
@@ -388,11 +392,14 @@ TEST_F(WaylandUnderSway, OnTwoOutputsTheWindowTakesTheScaleOfTheOneItIsOn) {
   ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move container to output HEADLESS-1"), 0);
   EXPECT_TRUE(Buffered(1, 1280, 960));
   EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 1));
-  // HEADLESS-1 at scale 2 is 640 x 512 logical pixels: the window 320 x
-  // 240 of them, the picture once in buffers of scale 2.
+  // HEADLESS-1 at scale 2 is 640 x 512 logical pixels: the window 640 x
+  // 480 of them, the picture twice in buffers of scale 2.
+  // sway keeps a floating window's place when its output shrinks: centred
+  // again, it is wholly on the output.
   ASSERT_EQ(sway_->Sway("output HEADLESS-1 scale 2"), 0);
-  EXPECT_TRUE(Buffered(2, 640, 480));
-  EXPECT_TRUE(ShownCrisp(1, 480, "HEADLESS-1", 0, 2));
+  EXPECT_TRUE(Buffered(2, 1280, 960));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move position center"), 0);
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 2));
 }
 
 // sway at 1.5 says buffer scale 2 and, through xdg-output, 853 x 682
