@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/PictureArea.h"
 #include "platform/QuotedName.h"
 
 namespace dmpsetup {
@@ -48,7 +49,6 @@ command line or script, 3 when a headless script ran out, 128+N on signal N.
 The manual page describes it all: man dmpsetup
 )";
 
-constexpr int kMaxScale = 8;
 constexpr int kMaxPrinterTimeoutSeconds = 86400;
 
 // One option and its value, from "--name VALUE" or "--name=VALUE".
@@ -212,7 +212,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       SetOnce(command_line.sound_log, args.Value(name), name);
     else if (name == "--scale") {
       if (command_line.scale) throw UsageError("--scale is given twice");
-      command_line.scale = ParseWholeNumber(name, args.Value(name), 1, kMaxScale);
+      command_line.scale = ParseWholeNumber(name, args.Value(name), 1, platform::kMaxScale);
     } else if (name == "--queue")
       SetOnce(command_line.queue, args.Value(name), name);
     else if (name == "--printer-timeout") {

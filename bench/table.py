@@ -207,6 +207,15 @@ def wayland_rows(table, w):
                   w["wayland_start_cpu_s"] * 1e3, w["x11_start_cpu_s"] * 1e3), extra <= 0)
     table.add("CPU while the dialog waits, Wayland, 5 s", "one core", "under 0.1%",
               "%.3f%% (schedstat)" % w["wayland_idle_cpu_percent"], w["wayland_idle_cpu_percent"] < 0.1)
+    mixed_scales_row(table, w)
+
+
+def mixed_scales_row(table, w):
+    ratio = w["mixed_scales_peak_kb"] / w["one_output_peak_kb"]
+    table.add("peak memory of the waiting dialog on the scale-1 output beside a scale-2 one (sway)",
+              "the same dialog with the scale-1 output alone", "at most 1.1x",
+              "%.2fx (%.1f MB against %.1f MB)" % (ratio, w["mixed_scales_peak_kb"] / 1024,
+                                                   w["one_output_peak_kb"] / 1024), ratio <= 1.1)
 
 
 def web_rows(table, w):

@@ -4,7 +4,9 @@ the same run: peak memory of the waiting dialog under sway (headless, pixman
 renderer) against the same dialog on X11 through SDL under Xvfb at the same
 scale, and against a bare wl_shm window of the bench's own of the same size
 (bench/process/BareWaylandWindow.cpp); CPU from start to the dialog waiting
-on Wayland against X11; CPU while the dialog waits on Wayland.
+on Wayland against X11; CPU while the dialog waits on Wayland; peak memory
+on the scale-1 output of two of scales 1 and 2 against one scale-1 output
+alone.
 
 A run counts as waiting once its CPU time has grown by less than 1 ms in
 half a second.
@@ -37,7 +39,11 @@ START_TIMEOUT_S = 15
 
 class Sway:
     """sway headless on a runtime directory of its own, windows floating at
-    the size they ask for, one 1280 x 1024 output at scale 1."""
+    the size they ask for, a 1280 x 1024 output at scale 1 (HEADLESS-1) and
+    the others `outputs` says, as sway configuration lines."""
+
+    def __init__(self, outputs=()):
+        self.outputs = list(outputs)
 
     def __enter__(self):
         if not shutil.which("sway"):
@@ -49,12 +55,13 @@ class Sway:
             os.chown(self.runtime, 65534, 65534)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
         with open(command[-1], "w") as config:
-            config.write("output HEADLESS-1 resolution %dx%d scale 1\nxwayland disable\n"
+            config.write("output HEADLESS-1 resolution %dx%d position 0 0 scale 1\nxwayland disable\n"
                          "for_window [app_id=\".*\"] floating enable\n" % process_figures.SCREEN)
+            config.writelines(line + "\n" for line in self.outputs)
         os.chmod(command[-1], 0o644)
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK")}
         env.update(XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS=str(1 + len(self.outputs)))
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + START_TIMEOUT_S
         while time.monotonic() < deadline:
@@ -120,6 +127,24 @@ def idle_percent(command, env):
     return 100.0 * cpu_ns / 1e9 / seconds
 
 
+# A scale-2 output beside HEADLESS-1, a gap between them so that the
+# border of a window as wide as HEADLESS-1 stays off it.
+SCALE_2_OUTPUT = "output HEADLESS-2 resolution 2560x2048 position 1400 0 scale 2"
+
+
+def mixed_scales(program):
+    """Peak memory of the waiting dialog at the size sway's first output
+    gives it (1280 x 960 at scale 1) beside an output of scale 2, and on
+    that output alone."""
+    dialog = [program, "--printer", os.devnull]
+    figures = {}
+    for key, outputs in (("one_output_peak_kb", ()), ("mixed_scales_peak_kb", (SCALE_2_OUTPUT,))):
+        with Sway(outputs) as sway:
+            env = dict(sway.env(), SDL_AUDIODRIVER="dummy", DMPSETUP_BACKEND="wayland")
+            figures[key] = starts(dialog, env)[1]
+    return figures
+
+
 def measure(build_dir):
     program = os.path.join(build_dir, "app", "dmpsetup")
     bare = os.path.join(build_dir, "bench", "bare-wayland-window")
@@ -133,6 +158,7 @@ def measure(build_dir):
         figures["wayland_start_cpu_s"], figures["wayland_peak_kb"] = starts(dialog, env)
         figures["wayland_idle_cpu_percent"] = idle_percent(dialog, env)
         _, figures["bare_wayland_peak_kb"] = starts([bare, str(WINDOW[0]), str(WINDOW[1])], sway.env())
+    figures.update(mixed_scales(program))
     return figures
 
 

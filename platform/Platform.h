@@ -13,8 +13,9 @@
 //  - The pointer is never drawn into the frame buffer; the backend composes it
 //    over the visible page while it is visible.
 //  - Backends report the end of a run from a read by throwing: QuitRequested
-//    (the window was closed), ScriptExhausted (headless script used up) or
-//    Interrupted (a termination signal arrived, see Signals.h).
+//    (the window was closed), DisplayFailed (the display went away),
+//    ScriptExhausted (headless script used up) or Interrupted (a
+//    termination signal arrived, see Signals.h).
 #pragma once
 
 #include <array>
@@ -206,8 +207,9 @@ struct ScriptExhausted {};
 struct Interrupted {
   int number;
 };
-// A run ends at a read: the connection to the display was lost; the
-// machine has said so on standard error.
+// A run ends at a read: the connection to the display was lost, or the
+// display could not serve the window; the machine has said so on standard
+// error.
 struct DisplayLost {};
 // A run ends while the printer waits: the user gave up on it (closed the
 // window, or gave up and then did not retry); the printer has said so on

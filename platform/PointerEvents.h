@@ -15,6 +15,12 @@
 
 namespace platform {
 
+// The button bit (1 left, 2 right, 4 middle; 0 for another button) of a
+// host's button code, given the host's codes of the three.
+constexpr int ButtonBit(unsigned code, unsigned left, unsigned right, unsigned middle) {
+  return code == left ? 1 : code == right ? 2 : code == middle ? 4 : 0;
+}
+
 class PointerEvents {
  public:
   static constexpr int kReadsPerButtonState = 8;

@@ -3,26 +3,10 @@
 #include <utility>
 
 #include "platform/Signals.h"
-#include "platform/sdl/XErrors.h"
 #include "platform/sdl/Sdl.h"
+#include "platform/sdl/XErrors.h"
 
 namespace platform::sdl {
-
-namespace {
-
-int ButtonBit(uint8_t sdl_button) {
-  switch (sdl_button) {
-    case SDL_BUTTON_LEFT:
-      return 1;
-    case SDL_BUTTON_RIGHT:
-      return 2;
-    case SDL_BUTTON_MIDDLE:
-      return 4;
-  }
-  return 0;
-}
-
-}  // namespace
 
 // The termination signals are the program's own (they unwind the run);
 // SDL would turn them into a quiet quit request.
@@ -105,7 +89,9 @@ bool Machine::Handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
       int x = 0, y = 0;
       window_.WindowToScreen(event.button.x, event.button.y, x, y);
-      pointer_events_.Change(x, y, ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+      pointer_events_.Change(
+          x, y, ButtonBit(event.button.button, SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE),
+          event.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
     case SDL_KEYDOWN:

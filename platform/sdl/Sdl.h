@@ -25,6 +25,7 @@
 #include "platform/ArgbRows.h"
 #include "platform/Compose.h"
 #include "platform/FrameTracker.h"
+#include "platform/PictureArea.h"
 #include "platform/Platform.h"
 #include "platform/WindowDevices.h"
 
@@ -47,8 +48,6 @@ struct Options {
 // Where the desktop scales windows, SDL gives the area in its scaled units,
 // so the scale is chosen in those.
 // ---------------------------------------------------------------------------
-
-constexpr int kMaxScale = 8;
 
 struct WindowFrame {
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -73,10 +72,7 @@ bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect&
 // Where the screen's 640 x 480 area goes in a window of the size the window
 // manager gave: the largest whole scale that fits, centred between black
 // bars. A window smaller than the area shows its middle (left or top < 0).
-struct AreaInWindow {
-  int scale = 1;
-  int left = 0, top = 0;
-};
+using AreaInWindow = PictureLayout;
 AreaInWindow PlaceArea(int width, int height);
 
 // The frame of a shown window, as the window manager reports it through SDL.

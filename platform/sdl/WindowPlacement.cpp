@@ -34,13 +34,7 @@ bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect&
          window.y + window.h + frame.bottom <= usable.y + usable.h;
 }
 
-AreaInWindow PlaceArea(int width, int height) {
-  AreaInWindow area;
-  area.scale = std::clamp(std::min(width / kAreaWidth, height / kAreaHeight), 1, kMaxScale);
-  area.left = (width - kAreaWidth * area.scale) / 2;
-  area.top = (height - kAreaHeight * area.scale) / 2;
-  return area;
-}
+AreaInWindow PlaceArea(int width, int height) { return FitPicture(width, height); }
 
 std::optional<WindowFrame> ReportedFrame(SDL_Window* window) {
   WindowFrame frame;

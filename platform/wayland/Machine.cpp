@@ -18,6 +18,7 @@ uint16_t Machine::ProbeFlags() { return Connect() ? 32 : 0; }
 void Machine::GraphicsBegun() {
   if (!ProbeFlags()) throw std::logic_error("graphics mode set without a display");
   window_.Show(options_, Height());
+  ThrowIfEnded();
 }
 
 bool Machine::AltHeld() {
@@ -27,6 +28,7 @@ bool Machine::AltHeld() {
 
 void Machine::ThrowIfEnded() {
   ThrowIfInterrupted();
+  if (window_.Failed()) throw DisplayLost{};
   if (window_.QuitAsked()) throw QuitRequested{};
 }
 

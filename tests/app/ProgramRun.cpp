@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "kernel/startup/Startup.h"
 
@@ -132,7 +133,10 @@ RunResult ProgramRun::Run(const std::vector<std::string>& script, std::vector<st
   return Execute(std::move(arguments));
 }
 
-RunResult ProgramRun::Execute(std::vector<std::string> arguments) { return Finish(Start(std::move(arguments))); }
+RunResult ProgramRun::Execute(std::vector<std::string> arguments) {
+  Start(std::move(arguments));
+  return Finish();
+}
 
 pid_t ProgramRun::Start(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), program);
@@ -145,7 +149,7 @@ pid_t ProgramRun::Start(std::vector<std::string> arguments) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name != "VEXO" && name != "QXININI" && name != "DMPSETUP_PRINTER" &&
-        !environment.contains(std::string(name)))
+        !environment.contains(std::string(name)) && !unset.contains(std::string(name)))
       variables.emplace_back(entry);
   }
   for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
@@ -160,23 +164,36 @@ pid_t ProgramRun::Start(std::vector<std::string> arguments) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, Path("stderr.txt").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
+    pid_ = -1;
     ADD_FAILURE() << "cannot start " << argv[0];
     return -1;
   }
-  return pid;
+  return pid_;
 }
 
-RunResult ProgramRun::Finish(pid_t pid) {
+// Whether it has not yet ended, leaving it to Finish to reap.
+bool ProgramRun::Running() const {
+  siginfo_t info{};
+  return pid_ > 0 && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+RunResult ProgramRun::Finish() {
   RunResult result;
-  if (pid < 0) return result;
-  result.status = WaitWithTimeout(pid, &result.signal);
+  if (pid_ <= 0) return result;
+  result.status = WaitWithTimeout(std::exchange(pid_, -1), &result.signal);
   result.out = ReadFile(Path("stdout.txt"));
   result.err = ReadFile(Path("stderr.txt"));
   return result;
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 std::vector<uint8_t> ProgramRun::PrinterBytes() const {

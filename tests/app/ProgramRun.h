@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,15 @@ class ProgramRun {
   RunResult Run(const std::vector<std::string>& script, std::vector<std::string> extra = {});
   // Runs the program with these arguments alone (no script, no printer).
   RunResult Execute(std::vector<std::string> arguments);
-  // The same in two steps: started, then waited for.
+  // The same in two steps: Start returns once it runs (its process id, -1
+  // where it could not start), Finish waits for its end (30 s at most). A
+  // run not finished is killed with the object.
   pid_t Start(std::vector<std::string> arguments);
-  RunResult Finish(pid_t pid);
+  bool Running() const;
+  RunResult Finish();
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
 
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
   std::vector<uint8_t> PrinterBytes() const;
@@ -76,12 +83,15 @@ class ProgramRun {
   // directories (config/, xdg/), device tree (root/) and a CUPS server
   // that does not exist.
   std::map<std::string, std::string> environment;
+  // Taken out of the run's environment.
+  std::set<std::string> unset;
   std::string printer;  // the --printer target; the run's printer file by default
   std::string program = DMPSETUP_PROGRAM;
 
  private:
   testing_support::TempDir dir_;
   std::filesystem::path drive_c_;
+  pid_t pid_ = -1;
 };
 
 }  // namespace app_tests

@@ -39,7 +39,7 @@ RunResult RunSignalledAfter(ProgramRun& run, const std::vector<std::string>& arg
   if (pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
       info.si_pid == 0)
     kill(pid, signal);
-  return run.Finish(pid);
+  return run.Finish();
 }
 
 TEST(StartupSignals, HostileSettingFilesAreALineAndASignalSendsNothing) {

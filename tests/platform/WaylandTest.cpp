@@ -20,11 +20,13 @@
 
 #include "platform/Compose.h"
 #include "platform/wayland/Wayland.h"
-#include "tests/support/Compositor.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/platform/ScreenFixtures.h"
 #include "tests/platform/XScreen.h"
 #include "tests/platform/Xvfb.h"
+#include "tests/support/Compositor.h"
 #include "tests/support/TestKernel.h"
+#include "tests/support/WaylandProxy.h"
 
 namespace {
 
@@ -32,43 +34,93 @@ namespace wl = platform::wayland;
 using platform_tests::Compositor;
 using platform_tests::Screenshot;
 
-// --- The picture's layout and the window's scale ---------------------------
+// --- The window's size and scales -------------------------------------------
 
-struct FitCase {
-  int width, height;
-  int scale, left, top;
-};
-
-TEST(WaylandLayout, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
-  const FitCase cases[] = {
-      {640, 480, 1, 0, 0},   {1280, 960, 2, 0, 0}, {1276, 997, 1, 318, 258},  {1280, 1024, 2, 0, 32},
-      {2560, 1920, 4, 0, 0}, {1281, 960, 2, 0, 0}, {2552, 1994, 3, 316, 277}, {600, 400, 1, -20, -40},
+TEST(WaylandLayout, TheWindowTakesTheLargestWholeBlocksItsOutputHoldsWithRoomForATitleBar) {
+  struct Case {
+    const char* what;
+    int logical_width, logical_height;
+    double scale;
+    int requested;
+    int picture_scale, width, height;
+    bool lowered;
+  } const cases[] = {
+      {"1280 x 1024 at 1", 1280, 1024, 1, 0, 2, 1280, 960, false},
+      {"a scale that does not fit", 1280, 1024, 1, 3, 2, 1280, 960, true},
+      {"a scale asked for", 1280, 1024, 1, 1, 1, 640, 480, false},
+      {"2560 x 2160 at 2", 1280, 1080, 2, 0, 4, 1280, 960, false},
+      // Never smaller than 640 x 480 logical pixels where the output holds them.
+      {"1920 x 1620 at 3", 640, 540, 3, 0, 3, 640, 480, false},
+      {"640 x 512 at 2", 640, 512, 2, 0, 2, 640, 480, false},
+      {"1920 x 1440 at 3", 640, 480, 3, 0, 3, 640, 480, false},
+      {"1800 x 1400 at 3: too small for 640 x 480", 600, 466, 3, 0, 2, 427, 320, false},
+      {"800 x 600", 800, 600, 1, 0, 1, 640, 480, false},
+      // sway at 1.5 without fractional scales: buffer scale 2, its logical size.
+      {"1280 x 1024 at 1.5 through buffer scale 2", 853, 682, 2, 0, 2, 640, 480, false},
+      // Fractional 1.5: the picture in whole blocks of device pixels.
+      {"1920 x 1440 at 1.5", 1280, 960, 1.5, 0, 2, 854, 640, false},
+      {"2560 x 1920 at 1.5", 1707, 1280, 1.5, 0, 3, 1280, 960, false},
+      // 2560 device pixels are 1706.67 logical ones: 1708, 2562 device pixels.
+      {"2880 x 2160 at 1.5", 1920, 1440, 1.5, 0, 4, 1708, 1280, false},
+      {"at 1.25: multiples of 4", 1536, 1280, 1.25, 0, 3, 1536, 1152, false},
+      {"at 1.25, two times", 1200, 900, 1.25, 0, 2, 1024, 768, false},
+      {"an output not told of, at 1", 0, 0, 1, 0, 1, 640, 480, false},
+      {"an output not told of, at 2", 0, 0, 2, 0, 2, 640, 480, false},
   };
-  for (const FitCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    const wl::PictureLayout layout = wl::FitPicture(c.width, c.height);
-    EXPECT_EQ(layout.scale, c.scale);
-    EXPECT_EQ(layout.left, c.left);
-    EXPECT_EQ(layout.top, c.top);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wl::WindowFit fit = wl::FitWindow(c.logical_width, c.logical_height, c.scale, 64, c.requested);
+    EXPECT_EQ(fit.picture_scale, c.picture_scale);
+    EXPECT_EQ(fit.width, c.width);
+    EXPECT_EQ(fit.height, c.height);
+    EXPECT_EQ(fit.lowered, c.lowered);
   }
 }
 
-TEST(WaylandLayout, TheWindowsScaleLeavesRoomForTheTitleBarAndPanels) {
+// The buffer always holds the whole picture in whole blocks, and no side
+// of it is beyond 8192 device pixels whatever the compositor asks for.
+TEST(WaylandLayout, TheBufferHoldsTheWholePictureAndNoHostileSize) {
   struct Case {
-    int width, height, reserved, requested;
-    int scale;
-    bool lowered;
+    const char* what;
+    int width, height, bar;
+    double scale;
+    bool whole;
+    double served_scale;
+    int served_width, served_height, device_width, device_height;
   } const cases[] = {
-      {1280, 1024, 64, 0, 2, false},  {1280, 1024, 64, 3, 2, true},   {1280, 1024, 64, 1, 1, false},
-      {2560, 2160, 128, 0, 4, false}, {1920, 1620, 192, 0, 2, false}, {800, 600, 64, 0, 1, false},
+      {"as asked", 1280, 960, 0, 1, true, 1, 1280, 960, 1280, 960},
+      {"at buffer scale 2", 640, 480, 0, 2, true, 2, 640, 480, 1280, 960},
+      {"a window sized for scale 2 on a scale-1 output", 320, 240, 0, 1, true, 2, 320, 240, 640, 480},
+      {"a tile too low for the picture", 800, 400, 0, 1, true, 2, 800, 400, 1600, 800},
+      {"a title bar of our own", 640, 504, 24, 1, true, 1, 640, 504, 640, 504},
+      {"fractional 1.5", 854, 664, 24, 1.5, false, 1.5, 854, 664, 1281, 996},
+      {"fractional, too small: raised exactly", 320, 240, 0, 1.5, false, 2, 320, 240, 640, 480},
+      {"a tiny tile: the picture's size at the largest scale", 10, 10, 0, 1, true, 8, 80, 60, 640, 480},
+      {"no size at all", 0, -5, 0, 1, true, 8, 80, 60, 640, 480},
+      {"100000 x 100000", 100000, 100000, 0, 1, true, 1, 8192, 8192, 8192, 8192},
+      {"20000 x 20000 at 2", 20000, 20000, 0, 2, true, 2, 4096, 4096, 8192, 8192},
+      {"the largest int", 2147483647, 2147483647, 24, 1, true, 1, 8192, 8192, 8192, 8192},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " requested " +
-                 std::to_string(c.requested));
-    bool lowered = false;
-    EXPECT_EQ(wl::WindowScale(c.width, c.height, c.reserved, c.requested, lowered), c.scale);
-    EXPECT_EQ(lowered, c.lowered);
+    SCOPED_TRACE(c.what);
+    const std::optional<wl::BufferFit> fit = wl::FitBuffer(c.width, c.height, c.bar, c.scale, c.whole);
+    ASSERT_TRUE(fit);
+    EXPECT_DOUBLE_EQ(fit->scale, c.served_scale);
+    EXPECT_EQ(fit->width, c.served_width);
+    EXPECT_EQ(fit->height, c.served_height);
+    EXPECT_EQ(fit->device_width, c.device_width);
+    EXPECT_EQ(fit->device_height, c.device_height);
   }
+  EXPECT_FALSE(wl::FitBuffer(640, 480, 0, 0, true)) << "no scale";
+  EXPECT_FALSE(wl::FitBuffer(640, 480, 0, 1e12, true)) << "an absurd scale";
+}
+
+TEST(WaylandLayout, PoolSizesThatOverflowOrExceedAPoolAreRefused) {
+  EXPECT_EQ(wl::PoolBytes(1280, 960, 2), std::optional<size_t>(1280u * 960u * 8u));
+  EXPECT_EQ(wl::PoolBytes(8192, 8192, 2), std::optional<size_t>(8192u * 8192u * 8u));
+  EXPECT_FALSE(wl::PoolBytes(20000, 20000, 2)) << "beyond a pool's int32 size";
+  EXPECT_FALSE(wl::PoolBytes(2147483647, 2147483647, 2)) << "overflows";
+  EXPECT_FALSE(wl::PoolBytes(0, 480, 2));
 }
 
 // --- Keys --------------------------------------------------------------------
@@ -124,26 +176,38 @@ void Serve(wl::Machine& machine, int ms) {
   while (std::chrono::steady_clock::now() < end) machine.Ticks();
 }
 
-// Whether `shown` (0xRRGGBB of a point of the output, width x height of
-// them) shows the frame's 640 x 480 screen (standard palette, no pointer)
-// with each screen pixel a block of scale x scale device pixels of its own
-// colour, from (left, top).
+// Connects the machine, sets the graphics mode and serves it until its
+// first frame is committed.
+testing::AssertionResult FirstFrameCommitted(wl::Machine& machine) {
+  if (!machine.Connect()) return testing::AssertionFailure() << machine.DisplayFailure();
+  machine.SetMode(12);
+  if (WaitFor([&] {
+        Serve(machine, 20);
+        return machine.Presents() > 0;
+      }))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no frame committed";
+}
+
+// Whether the shot shows the frame's 640 x 480 screen (standard palette, no
+// pointer) with each screen pixel a block of scale x scale device pixels of
+// its own colour, from (left, top).
 // A screen of 350 rows (the EGA mode) is stretched to the 480 rows as
 // whole rows: row y of the area shows screen row y * 350 / 480.
-testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& shown, int width, int height,
-                                    int left, int top, int scale, const platform::FrameBuffer& frame,
-                                    int screen_height = 480) {
+testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
+                                    const platform::FrameBuffer& frame, int screen_height = 480) {
   const std::vector<uint8_t> indices = platform::VisibleIndices(frame, screen_height);
-  if (left < 0 || top < 0 || left + 640 * scale > width || top + 480 * scale > height)
-    return testing::AssertionFailure() << "the picture at (" << left << ", " << top << ") scale " << scale
-                                       << " is not wholly on the " << width << " x " << height << " output";
+  if (left < 0 || top < 0 || left + 640 * scale > shot.width || top + 480 * scale > shot.height)
+    return testing::AssertionFailure()
+           << "the picture at (" << left << ", " << top << ") scale " << scale << " is not wholly on the "
+           << shot.width << " x " << shot.height << " output";
   for (int y = 0; y < 480 * scale; ++y)
     for (int x = 0; x < 640 * scale; ++x) {
       const int row = y / scale * screen_height / 480;
       const uint32_t expected = platform::ArgbColour(platform::StandardPaletteColour(
                                     indices[static_cast<size_t>(row) * 640 + x / scale])) &
                                 0xFFFFFF;
-      const uint32_t colour = shown(left + x, top + y);
+      const uint32_t colour = shot.At(left + x, top + y) & 0xFFFFFF;
       if (colour != expected)
         return testing::AssertionFailure() << "device pixel (" << x << ", " << y << ") of the picture is "
                                            << std::hex << colour << ", not " << expected;
@@ -151,10 +215,30 @@ testing::AssertionResult ShowsCrisp(const std::function<uint32_t(int, int)>& sho
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult ShowsCrisp(const Screenshot& shot, int left, int top, int scale,
-                                    const platform::FrameBuffer& frame, int screen_height = 480) {
-  return ShowsCrisp([&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; }, shot.width, shot.height, left,
-                    top, scale, frame, screen_height);
+// Serves the machine until a fresh `look` at the output (nullopt: none to
+// be had) shows the frame crisp, the picture's first device pixel where
+// `origin` finds it in that shot; the last reason why not.
+using Origin = std::pair<int, int>;
+testing::AssertionResult ShownCrisp(wl::Machine& machine,
+                                    const std::function<std::optional<Screenshot>()>& look,
+                                    const std::function<std::optional<Origin>(const Screenshot&)>& origin,
+                                    int picture_scale, const platform::FrameBuffer& frame,
+                                    int screen_height = 480) {
+  testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
+  WaitFor([&] {
+    Serve(machine, 50);
+    const std::optional<Screenshot> shot = look();
+    if (!shot) return false;
+    const std::optional<Origin> at = origin(*shot);
+    if (!at) {
+      last = testing::AssertionFailure()
+             << "the picture is nowhere on the " << shot->width << " x " << shot->height << " output";
+      return false;
+    }
+    last = ShowsCrisp(*shot, at->first, at->second, picture_scale, frame, screen_height);
+    return static_cast<bool>(last);
+  });
+  return last;
 }
 
 // The window's title as sway has it, empty while there is no such window.
@@ -182,12 +266,18 @@ struct SwayCase {
 
 class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
  protected:
+  static constexpr const char* kFloating = "for_window [app_id=\"dmpsetup\"] floating enable\n";
+
   void Start(const SwayCase& c, bool fullscreen = false) {
     Compositor::Settings settings;
     settings.width = c.width;
     settings.height = c.height;
     settings.scale = c.scale;
-    settings.sway_config = c.floating ? "for_window [app_id=\"dmpsetup\"] floating enable\n" : "";
+    settings.sway_config = c.floating ? kFloating : "";
+    Start(settings, fullscreen);
+  }
+
+  void Start(const Compositor::Settings& settings, bool fullscreen = false) {
     sway_ = std::make_unique<Compositor>(settings);
     ASSERT_TRUE(sway_->Ready()) << sway_->Log();
     environment_ = std::make_unique<platform_tests::WaylandEnvironment>(sway_->Runtime(), sway_->Socket());
@@ -198,22 +288,36 @@ class WaylandUnderSway : public testing::TestWithParam<SwayCase> {
     machine_->Frame() = *frame_;
   }
 
-  // The shot shows the frame crisp where sway has put the window's content.
-  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480) {
-    const int scale = sway_->settings().scale;
-    testing::AssertionResult last = testing::AssertionFailure() << "no screenshot";
-    WaitFor([&] {
-      Serve(*machine_, 50);
-      const auto content = sway_->SwayContent("dmpsetup");
-      const auto shot = sway_->Grim();
-      if (!content || !shot) return false;
-      const wl::Window& window = machine_->Shown();
-      const int left = content->x * scale + (window.BufferWidth() - 640 * picture_scale) / 2;
-      const int top = content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2;
-      last = ShowsCrisp(*shot, left, top, picture_scale, *frame_, screen_height);
-      return static_cast<bool>(last);
-    });
-    return last;
+  // Serves the machine until the window's buffer is as given and a frame
+  // is committed.
+  testing::AssertionResult Buffered(double scale, int width, int height) {
+    const wl::Window& window = machine_->Shown();
+    if (WaitFor([&] {
+          Serve(*machine_, 20);
+          return window.BufferScale() == scale && window.BufferWidth() == width &&
+                 window.BufferHeight() == height && machine_->Presents() > 0;
+        }))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the buffer is " << window.BufferWidth() << " x "
+                                       << window.BufferHeight() << " at scale " << window.BufferScale();
+  }
+
+  // grim's shot of `output` (all of them: "") shows the frame crisp where
+  // sway has put the window's content; the output starts at output_x in
+  // the layout and has `scale` device pixels a logical one.
+  testing::AssertionResult ShownCrisp(int picture_scale, int screen_height = 480,
+                                      const std::string& output = "", int output_x = 0, int scale = 0) {
+    if (scale == 0) scale = static_cast<int>(sway_->settings().scale);
+    const wl::Window& window = machine_->Shown();
+    return ::ShownCrisp(
+        *machine_, [&] { return sway_->Grim(output); },
+        [&](const Screenshot&) -> std::optional<Origin> {
+          const auto content = sway_->SwayContent("dmpsetup");
+          if (!content) return std::nullopt;
+          return Origin{(content->x - output_x) * scale + (window.BufferWidth() - 640 * picture_scale) / 2,
+                        content->y * scale + (window.BufferHeight() - 480 * picture_scale) / 2};
+        },
+        picture_scale, *frame_, screen_height);
   }
 
   std::unique_ptr<Compositor> sway_;
@@ -262,7 +366,7 @@ TEST_P(WaylandUnderSway, EachScreenPixelIsAWholeBlockOfDevicePixels) {
 INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
                          testing::Values(SwayCase{"Scale1", 1280, 1024, 1, true, 2, 1280, 960},
                                          SwayCase{"Scale2", 2560, 2160, 2, true, 4, 2560, 1920},
-                                         SwayCase{"Scale3", 1920, 1620, 3, true, 2, 1281, 960},
+                                         SwayCase{"Scale3", 1920, 1620, 3, true, 3, 1920, 1440},
                                          SwayCase{"TileAtScale1", 1280, 1024, 1, false, 0, 0, 0},
                                          SwayCase{"TileAtScale2", 2560, 2048, 2, false, 0, 0, 0}),
                          [](const testing::TestParamInfo<SwayCase>& param_info) {
@@ -270,6 +374,171 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WaylandUnderSway,
                          });
 
 const SwayCase kFloatingAtScale1{"Scale1", 1280, 1024, 1, true, 2, 1280, 960};
+
+// Two outputs side by side, 1280 x 1024 at scale 1 and 2560 x 2048 at
+// scale 2 (1280 x 1024 logical pixels): on each the window is 1280 x 960
+// logical pixels in buffers of that output's scale, crisp, and a scale
+// changed while it runs is taken at once. sway counts a window's border as
+// on an output: a gap between the two keeps the border of a window as wide
+// as an output off the other one.
+TEST_F(WaylandUnderSway, OnTwoOutputsTheWindowTakesTheScaleOfTheOneItIsOn) {
+  Compositor::Settings settings;
+  settings.outputs = 2;
+  settings.sway_config =
+      std::string("output HEADLESS-2 resolution 2560x2048 position 1400 0 scale 2\n") + kFloating;
+  Start(settings);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Buffered(1, 1280, 960));
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 1));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move container to output HEADLESS-2"), 0);
+  EXPECT_TRUE(Buffered(2, 2560, 1920));
+  EXPECT_TRUE(ShownCrisp(4, 480, "HEADLESS-2", 1400, 2));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move container to output HEADLESS-1"), 0);
+  EXPECT_TRUE(Buffered(1, 1280, 960));
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 1));
+  // HEADLESS-1 at scale 2 is 640 x 512 logical pixels: the window 640 x
+  // 480 of them, the picture twice in buffers of scale 2.
+  // sway keeps a floating window's place when its output shrinks: centred
+  // again, it is wholly on the output.
+  ASSERT_EQ(sway_->Sway("output HEADLESS-1 scale 2"), 0);
+  EXPECT_TRUE(Buffered(2, 1280, 960));
+  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] move position center"), 0);
+  EXPECT_TRUE(ShownCrisp(2, 480, "HEADLESS-1", 0, 2));
+}
+
+// sway at 1.5 says buffer scale 2 and, through xdg-output, 853 x 682
+// logical pixels: the window is 640 x 480 of them, wholly on the output, in
+// buffers of scale 2 that sway shrinks to 1.5.
+TEST_F(WaylandUnderSway, AtAFractionalScaleTheWindowFitsTheOutputsLogicalSize) {
+  Compositor::Settings settings;
+  settings.scale = 1.5;
+  settings.sway_config = kFloating;
+  Start(settings);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Buffered(2, 1280, 960));
+  EXPECT_EQ(machine_->Shown().Scale(), 2);
+  std::optional<Compositor::Rect> content;
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(*machine_, 20);
+    content = sway_->SwayContent("dmpsetup");
+    return content && content->width == 640 && content->height == 480;
+  }));
+  ASSERT_TRUE(content);
+  EXPECT_GE(content->x, 0);
+  EXPECT_GE(content->y, 0);
+  EXPECT_LE(content->x + content->width, 853);
+  EXPECT_LE(content->y + content->height, 682);
+}
+
+// kwin_wayland at 1.5 offers fractional scales and viewports: on its
+// 1920 x 1440 logical output (2880 x 2160 device pixels) the window is
+// 1708 x 1280 logical pixels, exactly 2562 x 1920 device pixels, the
+// picture in blocks of 4 x 4 of them.
+TEST(WaylandUnderKwin, AtAFractionalScaleTheBufferIsInDevicePixelsInWholeBlocks) {
+  Compositor::Settings settings;
+  settings.kind = Compositor::Kind::kKwin;
+  settings.width = 1920;
+  settings.height = 1440;
+  settings.scale = 1.5;
+  Compositor kwin(settings);
+  ASSERT_TRUE(kwin.Ready()) << kwin.Log();
+  platform_tests::WaylandEnvironment environment(kwin.Runtime(), kwin.Socket());
+  wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+  ASSERT_TRUE(FirstFrameCommitted(machine));
+  const wl::Window& window = machine.Shown();
+  EXPECT_TRUE(WaitFor([&] {
+    Serve(machine, 20);
+    return window.BufferScale() == 1.5;
+  })) << window.BufferScale();
+  EXPECT_EQ(window.BufferWidth(), 2562);
+  EXPECT_EQ(window.BufferHeight(), 1920);
+  EXPECT_EQ(window.Scale(), 4);
+  EXPECT_FALSE(window.OwnDecorations()) << "kwin draws the decorations";
+
+  // Where kwin placed the window is found from the picture's own pixels:
+  // the device pixel where the blocks of screen pixels (0, 0) to (3, 0),
+  // (0, 1), (0, 2), (320, 240) and (639, 479) begin; then every device
+  // pixel of the picture is checked.
+  const std::unique_ptr<platform::FrameBuffer> frame = testing_support::RandomFrame();
+  machine.Frame() = *frame;
+  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame, 480);
+  const auto colour = [&](int x, int y) {
+    return platform::ArgbColour(platform::StandardPaletteColour(indices[static_cast<size_t>(y) * 640 + x])) &
+           0xFFFFFF;
+  };
+  EXPECT_TRUE(ShownCrisp(
+      machine, [&] { return kwin.KwinShot(KWIN_SCREENSHOT); },
+      [&](const Screenshot& shot) -> std::optional<Origin> {
+        const auto shown = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+        for (int y = 0; y + 1920 <= shot.height; ++y)
+          for (int x = 0; x + 2560 <= shot.width; ++x)
+            if (shown(x, y) == colour(0, 0) && shown(x + 3, y + 3) == colour(0, 0) &&
+                shown(x + 4, y) == colour(1, 0) && shown(x + 8, y) == colour(2, 0) &&
+                shown(x + 12, y) == colour(3, 0) && shown(x, y + 4) == colour(0, 1) &&
+                shown(x, y + 8) == colour(0, 2) && shown(x + 1280, y + 960) == colour(320, 240) &&
+                shown(x + 2556, y + 1916) == colour(639, 479))
+              return Origin{x, y};
+        return std::nullopt;
+      },
+      4, *frame));
+}
+
+// A compositor (a proxy of the test's own in front of sway) that
+// configures a tile of any size: the buffer is the output's size at most,
+// the whole picture in it.
+TEST(WaylandUnderAProxy, AHostileConfigureSizeIsServedAtTheOutputsSize) {
+  const std::pair<int, int> sizes[] = {{100000, 100000}, {20000, 20000}, {2147483647, 2147483647}};
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+    ASSERT_TRUE(proxy.Listening());
+    proxy.ConfigureSize(width, height);
+    platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
+    wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+    ASSERT_TRUE(FirstFrameCommitted(machine));
+    const wl::Window& window = machine.Shown();
+    EXPECT_EQ(window.BufferWidth(), 1280);
+    EXPECT_EQ(window.BufferHeight(), 1024);
+    EXPECT_EQ(window.Scale(), 2);
+  }
+}
+
+// With both buffers held by the compositor (their releases kept back by
+// the proxy) a change waits, and is shown once a buffer comes free.
+TEST(WaylandUnderAProxy, AChangeWhileBothBuffersAreHeldIsShownWhenOneComesFree) {
+  Compositor::Settings settings;
+  settings.sway_config = "for_window [app_id=\"dmpsetup\"] floating enable\n";
+  Compositor sway(settings);
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+  ASSERT_TRUE(proxy.Listening());
+  platform_tests::WaylandEnvironment environment(sway.Runtime(), proxy.Socket());
+  wl::Machine machine(wl::Options{0, false, "dmpsetup test"});
+  ASSERT_TRUE(FirstFrameCommitted(machine));
+  proxy.HoldReleases(true);
+  Serve(machine, 100);
+  const int before = machine.Presents();
+  std::unique_ptr<platform::FrameBuffer> frame;
+  for (int change = 0; change < 4; ++change) {
+    frame = testing_support::RandomFrame();
+    machine.Frame() = *frame;
+    Serve(machine, 100);
+  }
+  EXPECT_LE(machine.Presents(), before + 2) << "a buffer the compositor holds was committed";
+  proxy.HoldReleases(false);
+  const wl::Window& window = machine.Shown();
+  EXPECT_TRUE(ShownCrisp(
+      machine, [&] { return sway.Grim(); },
+      [&](const Screenshot&) -> std::optional<Origin> {
+        const auto content = sway.SwayContent("dmpsetup");
+        if (!content) return std::nullopt;
+        return Origin{content->x + (window.BufferWidth() - 1280) / 2,
+                      content->y + (window.BufferHeight() - 960) / 2};
+      },
+      2, *frame));
+}
 
 // The 640 x 350 mode fills the same 4:3 area.
 TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {
@@ -281,9 +550,9 @@ TEST_F(WaylandUnderSway, TheEgaModeFillsTheSameFourByThreeArea) {
   EXPECT_EQ(machine_->Shown().BufferHeight(), 960);
 }
 
-// A tile too small for the picture at scale 1 shows its middle, one device
-// pixel a screen pixel.
-TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
+// A tile too small for the picture at its output's scale shows it whole at
+// a finer one: in a buffer of twice the tile's size, which sway shrinks.
+TEST_F(WaylandUnderSway, ATileTooSmallForThePictureShowsItWholeAtAFinerScale) {
   Start({"Small", 800, 400, 1, false, 0, 0, 0});
   if (HasFatalFailure()) return;
   const wl::Window& window = machine_->Shown();
@@ -291,30 +560,13 @@ TEST_F(WaylandUnderSway, ATileSmallerThanThePictureShowsItsMiddle) {
   ASSERT_TRUE(WaitFor([&] {
     Serve(*machine_, 20);
     tile = sway_->SwayContent("dmpsetup");
-    return tile && window.BufferWidth() == tile->width && window.BufferHeight() == tile->height &&
-           machine_->Presents() > 0;
-  }));
+    return tile && window.BufferWidth() == 2 * tile->width && machine_->Presents() > 0;
+  })) << window.BufferWidth()
+      << " x " << window.BufferHeight();
   ASSERT_LT(tile->height, 480);
-  const int columns = std::min(tile->width, 640), rows = tile->height;
-  const int from_x = (640 - columns) / 2, from_y = (480 - rows) / 2;
-  const int to_x = tile->x + (tile->width - columns) / 2, to_y = tile->y;
-  const std::vector<uint8_t> indices = platform::VisibleIndices(*frame_, 480);
-  std::string wrong;
-  EXPECT_TRUE(WaitFor([&] {
-    Serve(*machine_, 50);
-    const auto shot = sway_->Grim();
-    if (!shot) return false;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < columns; ++x) {
-        const uint32_t expected = platform::ArgbColour(
-            platform::StandardPaletteColour(indices[static_cast<size_t>(from_y + y) * 640 + from_x + x]));
-        if (shot->At(to_x + x, to_y + y) != expected) {
-          wrong = "screen pixel (" + std::to_string(from_x + x) + ", " + std::to_string(from_y + y) + ")";
-          return false;
-        }
-      }
-    return true;
-  })) << wrong;
+  EXPECT_EQ(window.BufferScale(), 2);
+  EXPECT_EQ(window.BufferHeight(), 2 * tile->height);
+  EXPECT_EQ(window.Scale(), 1);
 }
 
 TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
@@ -337,23 +589,60 @@ TEST_F(WaylandUnderSway, KeysArriveAsPcKeystrokes) {
 }
 
 // Wayland sends one press for a held key: the window repeats it at the
-// compositor's rate after its delay (sway: 25 a second after 600 ms).
-TEST_F(WaylandUnderSway, AHeldKeyRepeatsUntilItIsLetGo) {
+// compositor's rate after its delay (sway: 25 a second after 600 ms), one
+// keystroke at a time. A program that does not read for half a second (a
+// tone) then gets one repeat, not the ones it missed, and the rate goes on.
+TEST_F(WaylandUnderSway, AHeldKeyRepeatsAfterTheDelayAtTheRateAndAStallGivesOneRepeat) {
   Start(kFloatingAtScale1);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "1000", "-p", "Tab", "-s", "300"},
-                             nullptr, [&] { Serve(*machine_, 10); }),
-            0);
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> arrivals;  // ms since the start, one a Tab taken
+  std::vector<std::pair<int, int>> others;
+  const Clock::time_point start = Clock::now();
+  const auto take = [&] {
+    size_t taken = 0;
+    platform::Keystroke key;
+    while (machine_->NextKeystroke(key)) {
+      if (key.character == 9 && key.scan == 0x0F)
+        arrivals.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      else
+        others.emplace_back(key.character, key.scan);
+      ++taken;
+    }
+    return taken;
+  };
+  size_t before_stall = 0, taken_after_stall = 0;
+  ASSERT_EQ(
+      sway_->RunClient({"wtype", "-s", "600", "-P", "Tab", "-s", "2000", "-p", "Tab", "-s", "300"}, nullptr,
+                       [&] {
+                         Serve(*machine_, 5);
+                         take();
+                         // The press and eight repeats, then a stall.
+                         if (before_stall == 0 && arrivals.size() >= 9) {
+                           before_stall = arrivals.size();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                           taken_after_stall = take();
+                         }
+                       }),
+      0);
   Serve(*machine_, 200);
-  std::vector<std::pair<int, int>> strokes;
-  platform::Keystroke key;
-  while (machine_->NextKeystroke(key)) strokes.emplace_back(key.character, key.scan);
-  // Held for a second: the press and its repeats (about ten, fewer where the
-  // test was held up), nothing after the release.
-  EXPECT_GE(strokes.size(), 2u);
-  EXPECT_LE(strokes.size(), 1u + 25u);
-  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), std::pair<int, int>{9, 0x0F}),
-            static_cast<std::ptrdiff_t>(strokes.size()));
+  take();
+  EXPECT_TRUE(others.empty());
+  ASSERT_GT(before_stall, 0u) << arrivals.size() << " Tabs";
+  ASSERT_GT(arrivals.size(), before_stall + 5) << "the repeats did not go on after the stall";
+  EXPECT_LE(taken_after_stall, 1u) << "the repeats missed came in a burst";
+  const auto median_gap = [&](size_t from, size_t to) {
+    std::vector<double> gaps;
+    for (size_t i = from + 1; i < to; ++i) gaps.push_back(arrivals[i] - arrivals[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+  };
+  // The delay, less what the press took to be read, more what a busy
+  // machine adds.
+  EXPECT_GE(arrivals[1] - arrivals[0], 500) << "the delay";
+  EXPECT_LE(arrivals[1] - arrivals[0], 900) << "the delay";
+  EXPECT_NEAR(median_gap(1, before_stall), 40, 10) << "the rate before the stall";
+  EXPECT_NEAR(median_gap(before_stall + 1, arrivals.size()), 40, 10) << "the rate after the stall";
 }
 
 TEST_F(WaylandUnderSway, F11GoesToFullScreenCentredAndBackToTheWindowsSize) {
@@ -439,11 +728,13 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
       const int left = content->x + (window.BufferWidth() - 1280) / 2;
       const int top = content->y + (window.BufferHeight() - 960) / 2;
       colours.clear();
-      for (const auto& [x, y] : points) colours.push_back(shot->At(left + 2 * x + 1, top + 2 * y + 1) & 0xFFFFFF);
+      for (const auto& [x, y] : points)
+        colours.push_back(shot->At(left + 2 * x + 1, top + 2 * y + 1) & 0xFFFFFF);
       return shown_title == title && colours == expected;
     });
     if (shown) return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure() << "title \"" << shown_title << "\", colours";
+    testing::AssertionResult failure = testing::AssertionFailure()
+                                       << "title \"" << shown_title << "\", colours";
     for (const uint32_t colour : colours) failure << " " << std::hex << colour;
     return failure;
   };
@@ -452,7 +743,8 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   };
   const std::vector<std::pair<int, int>> hot_spot{{100, 50}, {101, 52}, {109, 56}, {115, 56}, {110, 57}, {114, 57}};
   const std::vector<uint32_t> screen(hot_spot.size(), brown);
-  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
+  EXPECT_TRUE(shows(
+      own, [&] { Serve(*machine_, 50); }, hot_spot, screen));
 
   machine_->PrinterReports("media-empty");
   EXPECT_TRUE(shows(own, waiting(100), hot_spot, screen)) << "nothing before half a second";
@@ -470,7 +762,9 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
   while (std::chrono::steady_clock::now() < settled) ASSERT_TRUE(machine_->ServeWhilePrinting(900));
 
   machine_->PrintingDone();
-  EXPECT_TRUE(shows(own, [&] { Serve(*machine_, 50); }, hot_spot, screen)) << "the kernel's hidden pointer is back";
+  EXPECT_TRUE(shows(
+      own, [&] { Serve(*machine_, 50); }, hot_spot, screen))
+      << "the kernel's hidden pointer is back";
   platform::Keystroke key;
   EXPECT_FALSE(machine_->NextKeystroke(key));
   const std::string reason = "error 24: /tmp/printer took 0 of 7 bytes within 10 s";
@@ -487,40 +781,6 @@ TEST_F(WaylandUnderSway, WhileThePrinterWaitsThePointerIsAnHourglassAndTheTitleS
     return gave_up;
   }));
   EXPECT_EQ(machine_->GivenUpBy(), platform::WaitEnd::kEsc);
-}
-
-TEST_F(WaylandUnderSway, ClosingTheWindowEndsTheRunAtTheNextRead) {
-  Start(kFloatingAtScale1);
-  if (HasFatalFailure()) return;
-  Serve(*machine_, 100);
-  ASSERT_EQ(sway_->Sway("[app_id=\"dmpsetup\"] kill"), 0);
-  bool quit = false;
-  WaitFor([&] {
-    try {
-      machine_->Ticks();
-    } catch (const platform::QuitRequested&) {
-      quit = true;
-    }
-    return quit;
-  });
-  EXPECT_TRUE(quit);
-}
-
-TEST_F(WaylandUnderSway, ACompositorThatGoesAwayEndsTheRunAtTheNextRead) {
-  Start(kFloatingAtScale1);
-  if (HasFatalFailure()) return;
-  Serve(*machine_, 100);
-  sway_.reset();
-  bool quit = false;
-  WaitFor([&] {
-    try {
-      machine_->Ticks();
-    } catch (const platform::QuitRequested&) {
-      quit = true;
-    }
-    return quit;
-  });
-  EXPECT_TRUE(quit);
 }
 
 // --- Under weston on an X display ------------------------------------------
@@ -558,16 +818,17 @@ class WaylandUnderWeston : public testing::TestWithParam<int> {
   }
 
   testing::AssertionResult ShownCrisp(int left, int top, int picture_scale) {
-    testing::AssertionResult last = testing::AssertionFailure() << "the X screen could not be read";
-    WaitFor([&] {
-      Serve(*machine_, 50);
-      const platform_tests::ScreenArea screen = Screen();
-      if (screen.colours.empty()) return false;
-      last = ShowsCrisp([&](int x, int y) { return screen.At(x, y); }, screen.width, screen.height, left, top,
-                        picture_scale, *frame_);
-      return static_cast<bool>(last);
-    });
-    return last;
+    return ::ShownCrisp(
+        *machine_,
+        [&]() -> std::optional<Screenshot> {
+          platform_tests::ScreenArea screen = Screen();
+          if (screen.colours.empty()) return std::nullopt;
+          return Screenshot{screen.width, screen.height, std::move(screen.colours)};
+        },
+        [&](const Screenshot&) {
+          return std::optional<Origin>(Origin{left, top});
+        },
+        picture_scale, *frame_);
   }
 
   // xdotool on the X display, the machine served meanwhile: the X server's
@@ -730,70 +991,281 @@ TEST_F(WaylandUnderWeston, F11RoundTripsLeaveTheWindowWhereItWas) {
 
 // --- The program under the compositors -------------------------------------
 
-// The program run to its end (20 s at most) in a compositor's session; its
-// exit status (-1: it did not end), with standard output and error in `log`.
-class ProgramRun {
+// The program in a compositor's session, through the integration tests'
+// runner: the session's runtime directory and display, no sound, and the
+// backend the environment chooses. `environment`: NAME=VALUE words put in,
+// NAME words taken out.
+class SessionRun {
  public:
-  ProgramRun(const Compositor& compositor, const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {})
-      : log_(compositor.Runtime() + "/program.log") {
-    std::vector<std::string> argv{DMPSETUP_EXECUTABLE};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    testing_support::HelperProcess::Options options;
-    options.log_file = log_;
-    options.environment = {"XDG_RUNTIME_DIR=" + compositor.Runtime(),
-                           "WAYLAND_DISPLAY=" + compositor.Socket(), "SDL_AUDIODRIVER=dummy",
-                           "DMPSETUP_BACKEND"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    process_ = testing_support::HelperProcess(argv, options);
+  SessionRun(const Compositor& compositor, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = {}) {
+    run_.environment.insert({{"XDG_RUNTIME_DIR", compositor.Runtime()},
+                             {"WAYLAND_DISPLAY", compositor.Socket()},
+                             {"SDL_AUDIODRIVER", "dummy"}});
+    run_.unset.insert("DMPSETUP_BACKEND");
+    for (const std::string& word : environment) {
+      const size_t equals = word.find('=');
+      if (equals == std::string::npos)
+        run_.unset.insert(word);
+      else
+        run_.environment[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    run_.Start(arguments);
   }
+  // Its exit status, -1 where it did not end.
   int Wait() {
-    if (!WaitFor([&] { return !process_.Running(); }, 20000)) return -1;
-    const int status = process_.Stop();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result_ = run_.Finish();
+    return result_.status;
   }
-  bool Running() const { return process_.Running(); }
+  bool Running() const { return run_.Running(); }
+  // Standard output, then standard error, so far.
   std::string Log() const {
-    std::ifstream in(log_);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return app_tests::ReadFile(run_.Path("stdout.txt")) + app_tests::ReadFile(run_.Path("stderr.txt"));
   }
+  std::string Errors() const { return app_tests::ReadFile(run_.Path("stderr.txt")); }
 
  private:
-  std::string log_;
-  testing_support::HelperProcess process_;
+  app_tests::ProgramRun run_;
+  app_tests::RunResult result_;
 };
 
-TEST(WaylandProgram, UnderSwayClosingIsCancelAndClosingWhileThePrinterWaitsGivesUp) {
+// A scale asked for that does not fit the output is lowered, with a line
+// on standard error; the title names the printer target from the start.
+TEST(WaylandProgram, UnderSwayAScaleThatDoesNotFitIsLoweredWithALine) {
   Compositor sway({});
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   testing_support::TempDir dir;
+  // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
+  SessionRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
+  ASSERT_TRUE(WaitFor([&] {
+    return SwayTitle(sway) ==
+           "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
+  })) << run.Log();
+  ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
+  EXPECT_EQ(run.Wait(), 0) << run.Log();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
+  EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
+            std::string::npos)
+      << run.Log();
+}
+
+// While the program waits for the printer the title says so after half a
+// second, with the platform's hourglass round the kernel's pointer (the
+// mouse driver's reset puts it at the screen's centre, (320, 240)); when
+// the wait fails the hourglass goes and the title has the reason the user
+// reads on standard error, first.
+TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedFor) {
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
+  const auto press = [&](const char* key) { return sway.RunClient({"wtype", "-s", "600", "-k", key}); };
   {
-    // Three times 640 x 480 and a title bar do not fit 1280 x 1024.
-    ProgramRun run(sway, {"--printer", (dir.path() / "printer.bin").string(), "--scale", "3"});
-    // The title names the printer target from the start.
-    ASSERT_TRUE(WaitFor([&] {
-      return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - " + (dir.path() / "printer.bin").string();
-    })) << run.Log();
+    const std::string command = "|exec sleep 1000";
+    SessionRun run(sway, {"--printer", command, "--printer-timeout", "3"});
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << run.Log();
+    ASSERT_EQ(press("Return"), 0);
+    // The colours at screen pixels of the picture in sway's tile (the
+    // largest whole scale that fits), 0xFF000000 where they cannot be had.
+    const auto shown = [&](const std::vector<std::pair<int, int>>& points) {
+      std::vector<uint32_t> colours(points.size(), 0xFF000000);
+      const auto content = sway.SwayContent("dmpsetup");
+      const auto shot = sway.Grim();
+      if (!content || !shot) return colours;
+      const platform::PictureLayout layout = platform::FitPicture(content->width, content->height);
+      for (size_t i = 0; i < points.size(); ++i)
+        colours[i] = shot->At(content->x + layout.left + layout.scale * points[i].first + layout.scale / 2,
+                              content->y + layout.top + layout.scale * points[i].second + layout.scale / 2) &
+                     0xFFFFFF;
+      return colours;
+    };
+    EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
+        << SwayTitle(sway);
+    // The arrow's black tip at the hot spot, white inside below it; the
+    // hourglass's black top bar from 9 pixels right of and 6 rows below
+    // the hot spot, white inside below it.
+    const std::vector<std::pair<int, int>> hot_spot{{320, 240}, {321, 242}, {329, 246},
+                                                    {335, 246}, {330, 247}, {334, 247}};
+    const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
+    std::vector<uint32_t> colours;
+    EXPECT_TRUE(WaitFor([&] {
+      colours = shown(hot_spot);
+      return colours == hourglass;
+    })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
+    const std::string failed = "error 24: ", program = " - dmpsetup";
+    std::string title;
+    EXPECT_TRUE(WaitFor([&] {
+      title = SwayTitle(sway);
+      return title.starts_with(failed) && title.ends_with(program);
+    })) << title;
+    EXPECT_TRUE(WaitFor([&] { return shown(hot_spot) != hourglass; })) << "the hourglass is still shown";
+    // Closing the window while the box offers Retry is its Cancel: the
+    // failure surfaces with its line.
     ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 0) << run.Log();
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "printer.bin"));
-    EXPECT_NE(run.Log().find("dmpsetup: --scale 3 does not fit the screen (1280 x 1024); using 2\n"),
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string what = title.substr(failed.size(), title.size() - failed.size() - program.size());
+    EXPECT_NE(run.Log().find("dmpsetup: " + what + " (error 24"), std::string::npos) << title << "\n" << run.Log();
+  }
+}
+
+// The ways a window goes, each with its exit status and the one line on
+// standard error (none for a close, which is Cancel): closed, the
+// compositor gone (as a lost X server: status 1), and while the printer
+// waits, Esc, a close or the compositor gone.
+enum class WindowEnd { kClosed, kCompositorGone, kEsc };
+struct EndCase {
+  const char* name;
+  Compositor::Kind kind;
+  bool printing;  // GO first: the end comes while the printer waits
+  WindowEnd end;
+  int status;
+  std::vector<std::string> lines;  // how the lines on standard error start
+};
+
+class WaylandWindowEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(WaylandWindowEnds, WithItsStatusAndItsLine) {
+  const EndCase& c = GetParam();
+  std::unique_ptr<platform_tests::Xvfb> xvfb;
+  Compositor::Settings settings;
+  settings.kind = c.kind;
+  if (c.kind == Compositor::Kind::kWestonOnX) {
+    xvfb = std::make_unique<platform_tests::Xvfb>("1280x1024x24");
+    ASSERT_FALSE(xvfb->display().empty());
+    settings.x_display = xvfb->display();
+  }
+  auto compositor = std::make_unique<Compositor>(settings);
+  ASSERT_TRUE(compositor->Ready()) << compositor->Log();
+  const std::string command = "|exec sleep 1000";
+  SessionRun run(*compositor, {"--printer", command, "--printer-timeout", "0"}, {"DISPLAY"});
+  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - " + command;
+  const bool sway = c.kind == Compositor::Kind::kSway;
+  if (sway) {
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(*compositor) == own; })) << run.Log();
+  } else {
+    // Our own title bar, in column 600 of the X screen.
+    ASSERT_TRUE(WaitFor([&] {
+      const platform_tests::ScreenArea screen = platform_tests::ReadScreen(xvfb->display(), 0, 0, 1280, 1024);
+      for (int y = 0; y < screen.height; ++y)
+        if (screen.At(600, y) == 0x2A3B5C) return true;
+      return false;
+    })) << run.Log();
+  }
+  const auto press = [&](const char* key) {
+    return compositor->RunClient({"wtype", "-s", "600", "-k", key});
+  };
+  if (c.printing) {
+    ASSERT_EQ(press("Return"), 0);
+    ASSERT_TRUE(WaitFor([&] { return SwayTitle(*compositor) == own + " (waiting for the printer)"; }))
+        << SwayTitle(*compositor);
+  }
+  switch (c.end) {
+    case WindowEnd::kClosed:
+      ASSERT_EQ(compositor->Sway("[app_id=\"dmpsetup\"] kill"), 0);
+      break;
+    case WindowEnd::kCompositorGone:
+      compositor.reset();
+      break;
+    case WindowEnd::kEsc:
+      ASSERT_EQ(press("Escape"), 0);
+      // Then the box that offers Retry: Esc there is its Cancel.
+      if (c.printing) {
+        ASSERT_EQ(press("Escape"), 0);
+      }
+      break;
+  }
+  EXPECT_EQ(run.Wait(), c.status) << run.Log();
+  std::vector<std::string> lines;
+  std::istringstream errors(run.Errors());
+  for (std::string line; std::getline(errors, line);)
+    if (line.starts_with("dmpsetup: ")) lines.push_back(line);
+  ASSERT_EQ(lines.size(), c.lines.size()) << run.Errors();
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
+}
+
+const std::string kDisplayGone = "dmpsetup: the Wayland display went away: ";
+const std::string kGaveUp = "dmpsetup: gave up on the printer command";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WaylandWindowEnds,
+    testing::Values(
+        EndCase{"ClosedUnderSway", Compositor::Kind::kSway, false, WindowEnd::kClosed, 0, {}},
+        EndCase{"SwayGone", Compositor::Kind::kSway, false, WindowEnd::kCompositorGone, 1, {kDisplayGone}},
+        EndCase{
+            "WestonGone", Compositor::Kind::kWestonOnX, false, WindowEnd::kCompositorGone, 1, {kDisplayGone}},
+        EndCase{"EscWhileThePrinterWaits", Compositor::Kind::kSway, true, WindowEnd::kEsc, 1, {kGaveUp}},
+        EndCase{
+            "ClosedWhileThePrinterWaits", Compositor::Kind::kSway, true, WindowEnd::kClosed, 1, {kGaveUp}},
+        EndCase{"SwayGoneWhileThePrinterWaits",
+                Compositor::Kind::kSway,
+                true,
+                WindowEnd::kCompositorGone,
+                1,
+                {kDisplayGone, kGaveUp}}),
+    [](const testing::TestParamInfo<EndCase>& param_info) { return param_info.param.name; });
+
+// Compositors the window cannot be served by (a proxy of the test's own in
+// front of sway): one older than damage in buffer coordinates is refused
+// at once; one that never configures the window fails within 2 s. Each
+// gives status 1 and its line.
+TEST(WaylandProgram, ACompositorThatCannotServeTheWindowGivesStatusOneAndItsLine) {
+  struct Case {
+    const char* what;
+    uint32_t compositor_version;
+    bool drop_configures;
+    std::string line;
+  } const cases[] = {
+      {"wl_compositor 3", 3, false,
+       "dmpsetup: cannot open the window: the Wayland compositor is too old (wl_compositor version 3; 4 "
+       "needed)"},
+      {"no configure", 0, true, "dmpsetup: the Wayland compositor did not show the window within 2 s"},
+  };
+  Compositor sway({});
+  ASSERT_TRUE(sway.Ready()) << sway.Log();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WaylandProxy proxy(sway.Runtime(), sway.Socket(), "wayland-proxy");
+    ASSERT_TRUE(proxy.Listening());
+    proxy.OfferCompositorVersion(c.compositor_version);
+    proxy.DropSurfaceConfigures(c.drop_configures);
+    SessionRun run(sway, {"--printer", "/dev/null"}, {"WAYLAND_DISPLAY=wayland-proxy", "DISPLAY"});
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    std::vector<std::string> lines;
+    std::istringstream errors(run.Errors());
+    for (std::string line; std::getline(errors, line);)
+      if (line.starts_with("dmpsetup: ")) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line}) << run.Log();
+  }
+}
+
+TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
+  Compositor::Settings settings;
+  settings.kind = Compositor::Kind::kWestonHeadless;
+  Compositor weston(settings);
+  ASSERT_TRUE(weston.Ready()) << weston.Log();
+  {
+    SessionRun run(weston, {}, {"DISPLAY"});
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_NE(
+        run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
+        std::string::npos)
+        << run.Log();
+    EXPECT_NE(run.Log().find("dmpsetup: cannot open the window: the Wayland display has no input seat\n"),
               std::string::npos)
         << run.Log();
   }
-  ProgramRun run(sway, {"--printer", "|exec sleep 1000", "--printer-timeout", "0"});
-  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-  // Enter: GO, whose codes the command never takes.
-  ASSERT_EQ(sway.RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
-  EXPECT_TRUE(WaitFor([&] {
-    return SwayTitle(sway) == "Your friend the TANDY DMP 440 - dmpsetup - |exec sleep 1000 (waiting for the printer)";
-  })) << SwayTitle(sway);
-  ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_NE(run.Log().find("dmpsetup: gave up on the printer command"), std::string::npos) << run.Log();
+  platform_tests::Xvfb xvfb;
+  ASSERT_FALSE(xvfb.display().empty());
+  SessionRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
+  EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); }))
+      << run.Log();
+  EXPECT_NE(run.Log().find("dmpsetup: the Wayland display has no input seat; the window opens on X11\n"),
+            std::string::npos)
+      << run.Log();
+  // Asked for by name, Wayland it is.
+  SessionRun named(weston, {"--backend", "wayland"}, {"DISPLAY=" + xvfb.display()});
+  EXPECT_EQ(named.Wait(), 1);
 }
+
 
 // The chooser in a Wayland window of its own under sway: its title names
 // it, and the keys choose the second printer found and save it.
@@ -802,7 +1274,7 @@ TEST(WaylandProgram, UnderSwayTheChooserSavesTheSecondPrinterByKeys) {
   ASSERT_TRUE(sway.Ready()) << sway.Log();
   testing_support::TempDir dir;
   for (const char* device : {"root/dev/usb/lp0", "root/dev/usb/lp1"}) dir.Write(device, "");
-  ProgramRun run(sway, {"--choose-printer"},
+  SessionRun run(sway, {"--choose-printer"},
                  {"DMPSETUP_DEVICE_ROOT=" + (dir.path() / "root").string(),
                   "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
                   "XDG_CONFIG_DIRS=" + (dir.path() / "xdg").string(),
@@ -840,7 +1312,7 @@ TEST(WaylandProgram, ACompositorGoneWhileThePrinterWaitsLeavesNoProcessOfTheComm
     testing_support::TempDir dir;
     const std::filesystem::path pids = dir.path() / "pids";
     const std::string sleeper = "sh -c \"echo \\$\\$ >> '" + pids.string() + "'; exec sleep 1000\"";
-    ProgramRun program(*sway, {"--printer", "|setsid " + sleeper + " & " + sleeper, "--printer-timeout", "0"});
+    SessionRun program(*sway, {"--printer", "|setsid " + sleeper + " & " + sleeper, "--printer-timeout", "0"});
     ASSERT_TRUE(WaitFor([&] { return !SwayTitle(*sway).empty(); })) << program.Log();
     ASSERT_EQ(sway->RunClient({"wtype", "-s", "600", "-k", "Return"}), 0);
     ASSERT_TRUE(WaitFor([&] {
@@ -853,128 +1325,6 @@ TEST(WaylandProgram, ACompositorGoneWhileThePrinterWaitsLeavesNoProcessOfTheComm
     EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left";
     for (const int pid : left) kill(pid, SIGKILL);
   }
-}
-
-// The line of `log` that starts with `start`, empty when there is none.
-std::string LineStarting(const std::string& log, const std::string& start) {
-  const size_t at = log.find(start);
-  return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
-}
-
-// While the program waits for the printer the title says so after half a
-// second, with the platform's hourglass round the kernel's pointer (the
-// mouse driver's reset puts it at the screen's centre, (320, 240)); when
-// the wait fails the hourglass goes and the title has the reason the user
-// reads on standard error, first. Esc during a wait gives up on the printer
-// as closing the window does (then Cancel in the box that offers Retry):
-// status 1, the line on standard error saying it was Esc.
-TEST(WaylandProgram, UnderSwayTheTitleSaysThePrinterIsWaitedForAndEscGivesUp) {
-  Compositor sway({});
-  ASSERT_TRUE(sway.Ready()) << sway.Log();
-  const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
-  const auto press = [&](const char* key) { return sway.RunClient({"wtype", "-s", "600", "-k", key}); };
-  {
-    const std::string command = "|exec sleep 1000";
-    ProgramRun run(sway, {"--printer", command, "--printer-timeout", "3"});
-    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command; })) << run.Log();
-    ASSERT_EQ(press("Return"), 0);
-    // The colours at screen pixels of the picture in sway's tile (the
-    // largest whole scale that fits), 0xFF000000 where they cannot be had.
-    const auto shown = [&](const std::vector<std::pair<int, int>>& points) {
-      std::vector<uint32_t> colours(points.size(), 0xFF000000);
-      const auto content = sway.SwayContent("dmpsetup");
-      const auto shot = sway.Grim();
-      if (!content || !shot) return colours;
-      const wl::PictureLayout layout = wl::FitPicture(content->width, content->height);
-      for (size_t i = 0; i < points.size(); ++i)
-        colours[i] = shot->At(content->x + layout.left + layout.scale * points[i].first + layout.scale / 2,
-                              content->y + layout.top + layout.scale * points[i].second + layout.scale / 2) &
-                     0xFFFFFF;
-      return colours;
-    };
-    EXPECT_TRUE(WaitFor([&] { return SwayTitle(sway) == own + command + " (waiting for the printer)"; }))
-        << SwayTitle(sway);
-    // The arrow's black tip at the hot spot, white inside below it; the
-    // hourglass's black top bar from 9 pixels right of and 6 rows below
-    // the hot spot, white inside below it.
-    const std::vector<std::pair<int, int>> hot_spot{{320, 240}, {321, 242}, {329, 246},
-                                                    {335, 246}, {330, 247}, {334, 247}};
-    const std::vector<uint32_t> hourglass{0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0xFFFFFF};
-    std::vector<uint32_t> colours;
-    EXPECT_TRUE(WaitFor([&] {
-      colours = shown(hot_spot);
-      return colours == hourglass;
-    })) << std::hex << colours[0] << " " << colours[2] << " " << colours[4] << " " << colours[5];
-    const std::string failed = "error 24: ", program = " - dmpsetup";
-    std::string title;
-    EXPECT_TRUE(WaitFor([&] {
-      title = SwayTitle(sway);
-      return title.starts_with(failed) && title.ends_with(program);
-    })) << title;
-    EXPECT_TRUE(WaitFor([&] { return shown(hot_spot) != hourglass; })) << "the hourglass is still shown";
-    // Closing the window while the box offers Retry is its Cancel: the
-    // failure surfaces with its line.
-    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 1) << run.Log();
-    const std::string what = title.substr(failed.size(), title.size() - failed.size() - program.size());
-    EXPECT_NE(run.Log().find("dmpsetup: " + what + " (error 24"), std::string::npos) << title << "\n" << run.Log();
-  }
-  const std::vector<std::string> waiting{"--printer", "|exec sleep 1000", "--printer-timeout", "0"};
-  const std::string waiting_title = own + "|exec sleep 1000 (waiting for the printer)";
-  std::string closed;
-  {
-    ProgramRun run(sway, waiting);
-    ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-    ASSERT_EQ(press("Return"), 0);
-    ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
-    ASSERT_EQ(sway.Sway("[app_id=\"dmpsetup\"] kill"), 0);
-    EXPECT_EQ(run.Wait(), 1);
-    closed = LineStarting(run.Log(), "dmpsetup: gave up on the printer command");
-    ASSERT_FALSE(closed.empty()) << run.Log();
-  }
-  ProgramRun run(sway, waiting);
-  ASSERT_TRUE(WaitFor([&] { return !SwayTitle(sway).empty(); })) << run.Log();
-  ASSERT_EQ(press("Return"), 0);
-  ASSERT_TRUE(WaitFor([&] { return SwayTitle(sway) == waiting_title; })) << SwayTitle(sway);
-  ASSERT_EQ(press("Escape"), 0);
-  // Then the box that offers Retry: Esc there is its Cancel.
-  ASSERT_EQ(press("Escape"), 0);
-  EXPECT_EQ(run.Wait(), 1);
-  const std::string by_window = "the window was closed", by_esc = "Esc was pressed";
-  ASSERT_NE(closed.find(by_window), std::string::npos) << closed;
-  // The compositor's log holds the closed run's line too.
-  EXPECT_NE(run.Log().find(closed.replace(closed.find(by_window), by_window.size(), by_esc) + "\n"),
-            std::string::npos)
-      << run.Log();
-}
-
-TEST(WaylandProgram, ACompositorWithoutASeatGetsTheAdapterMessageOrTheX11Window) {
-  Compositor::Settings settings;
-  settings.kind = Compositor::Kind::kWestonHeadless;
-  Compositor weston(settings);
-  ASSERT_TRUE(weston.Ready()) << weston.Log();
-  {
-    ProgramRun run(weston, {}, {"DISPLAY"});
-    EXPECT_EQ(run.Wait(), 1);
-    EXPECT_NE(
-        run.Log().find("This Application Requires a 256k VGA Video Card or Better, Program Aborted.\r\n"),
-        std::string::npos)
-        << run.Log();
-    EXPECT_NE(run.Log().find("dmpsetup: cannot open the window: the Wayland display has no input seat\n"),
-              std::string::npos)
-        << run.Log();
-  }
-  platform_tests::Xvfb xvfb;
-  ASSERT_FALSE(xvfb.display().empty());
-  ProgramRun run(weston, {}, {"DISPLAY=" + xvfb.display()});
-  EXPECT_TRUE(WaitFor([&] { return platform_tests::FindShownWindow(xvfb.display()).has_value(); }))
-      << run.Log();
-  EXPECT_NE(run.Log().find("dmpsetup: the Wayland display has no input seat; the window opens on X11\n"),
-            std::string::npos)
-      << run.Log();
-  // Asked for by name, Wayland it is.
-  ProgramRun named(weston, {"--backend", "wayland"}, {"DISPLAY=" + xvfb.display()});
-  EXPECT_EQ(named.Wait(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A Wayland compositor of the test's own: sway headless (pixman renderer,
-// no input devices), weston headless (no seat at all) or weston on an X
-// display of the test's (a seat from the X server's pointer and keyboard),
+// no input devices), weston headless (no seat at all), weston on an X
+// display of the test's (a seat from the X server's pointer and keyboard)
+// or kwin_wayland's virtual output (fractional scales, a D-Bus session bus
+// of its own),
 // each on a socket in a runtime directory of its own (mode 0700). sway
 // refuses to run as root: there it runs as nobody, in a directory nobody
 // owns. Clients (grim, wtype, swaymsg) run to their end within a bound.
@@ -76,11 +78,13 @@ inline std::optional<Screenshot> ReadRgbPng(const std::string& file) {
 
 class Compositor {
  public:
-  enum class Kind { kSway, kWestonHeadless, kWestonOnX };
+  enum class Kind { kSway, kWestonHeadless, kWestonOnX, kKwin };
   struct Settings {
     Kind kind = Kind::kSway;
-    int width = 1280, height = 1024, scale = 1;
-    std::string sway_config;  // lines after the output's
+    int width = 1280, height = 1024;  // device pixels; kwin: logical ones
+    double scale = 1;
+    int outputs = 1;          // sway: HEADLESS-1 as above, the others as sway_config says
+    std::string sway_config;  // lines after the first output's
     std::string x_display;    // kWestonOnX
   };
 
@@ -98,14 +102,35 @@ class Compositor {
     std::vector<std::string> argv;
     if (settings.kind == Kind::kSway) {
       const std::string config = runtime_ + "/sway.config";
-      std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale " << settings.scale
-                            << "\nxwayland disable\n"
+      std::ofstream(config) << "output HEADLESS-1 resolution " << size << " position 0 0 scale "
+                            << settings.scale << "\nxwayland disable\n"
                             << settings.sway_config << "\n";
       chmod(config.c_str(), 0644);
-      options.environment.insert(options.environment.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                                                             "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY"});
+      options.environment.insert(options.environment.end(),
+                                 {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                                  "DISPLAY", "WLR_HEADLESS_OUTPUTS=" + std::to_string(settings.outputs)});
       if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
       argv.insert(argv.end(), {"sway", "-c", config});
+    } else if (settings.kind == Kind::kKwin) {
+      // The installed binary carries a file capability that keeps it from
+      // starting here; a plain copy runs.
+      socket_ = "wayland-test";
+      const std::string kwin = runtime_ + "/kwin_wayland", bus = "unix:path=" + runtime_ + "/bus";
+      std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+      bus_ = testing_support::HelperProcess({"dbus-daemon", "--session", "--nofork", "--address=" + bus},
+                                            {{}, runtime_ + "/bus.log"});
+      for (int i = 0; i < 300 && !std::filesystem::exists(runtime_ + "/bus"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ostringstream scale;
+      scale << settings.scale;
+      options.environment.insert(options.environment.end(),
+                                 {"DBUS_SESSION_BUS_ADDRESS=" + bus, "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1",
+                                  "DISPLAY", "QT_QPA_PLATFORM"});
+      argv = {kwin,       "--virtual",
+              "--socket", socket_,
+              "--width",  std::to_string(settings.width),
+              "--height", std::to_string(settings.height),
+              "--scale",  scale.str()};
     } else {
       socket_ = "wayland-test";
       argv = {"weston",
@@ -115,7 +140,7 @@ class Compositor {
               "--no-config",
               "--width=" + std::to_string(settings.width),
               "--height=" + std::to_string(settings.height),
-              "--scale=" + std::to_string(settings.scale)};
+              "--scale=" + std::to_string(static_cast<int>(settings.scale))};
       if (settings.kind == Kind::kWestonHeadless) {
         argv.push_back("--backend=headless-backend.so");
         options.environment.push_back("DISPLAY");
@@ -166,8 +191,9 @@ class Compositor {
     const std::string log = runtime_ + "/client.log";
     std::filesystem::remove(log);
     testing_support::HelperProcess client(
-        argv,
-        {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket()}, log});
+        argv, {{"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_, "SWAYSOCK=" + SwaySocket(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime_ + "/bus"},
+               log});
     int status = -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
@@ -196,11 +222,25 @@ class Compositor {
     return RunClient({"swaymsg", "-t", "get_tree"}, &tree) == 0 ? tree : "";
   }
 
-  // The whole output as grim sees it.
-  std::optional<Screenshot> Grim() const {
+  // The whole layout, or one output, as grim sees it.
+  std::optional<Screenshot> Grim(const std::string& output = "") const {
     const std::string file = runtime_ + "/shot.png";
     std::filesystem::remove(file);
-    if (RunClient({"grim", file}) != 0) return std::nullopt;
+    std::vector<std::string> argv{"grim"};
+    if (!output.empty()) argv.insert(argv.end(), {"-o", output});
+    argv.push_back(file);
+    if (RunClient(argv) != 0) return std::nullopt;
+    return ReadRgbPng(file);
+  }
+
+  // kwin: its own shot of the active output in device pixels, through the
+  // tests' kwin-screenshot at `helper`.
+  std::optional<Screenshot> KwinShot(const std::string& helper) const {
+    const std::string file = runtime_ + "/shot.png";
+    std::filesystem::remove(file);
+    // libdbus keeps allocations of its own to the end: no leak check of it
+    // in a sanitized build.
+    if (RunClient({"env", "ASAN_OPTIONS=detect_leaks=0", helper, file}) != 0) return std::nullopt;
     return ReadRgbPng(file);
   }
 
@@ -244,6 +284,7 @@ class Compositor {
 
   Settings settings_;
   std::string runtime_, socket_;
+  testing_support::HelperProcess bus_;
   testing_support::HelperProcess process_;
 };
 

@@ -85,10 +85,12 @@ HelperProcess::HelperProcess(const std::vector<std::string>& argv, const Options
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!options.log_file.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, options.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, options.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
-  if (posix_spawnp(&pid_, argv_pointers[0], &actions, nullptr, argv_pointers.data(), envp.data()) != 0) pid_ = -1;
+  if (posix_spawnp(&pid_, argv_pointers[0], &actions, nullptr, argv_pointers.data(), envp.data()) != 0)
+    pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -61,7 +61,7 @@ struct TestOptions {
   bool display_present = true;
   uint32_t start_ticks = 0;
   platform::posix::MemorySizes memory;
-  std::function<void()> waiting;  // see headless::Options::waiting
+  std::function<void()> waiting;            // see headless::Options::waiting
   std::map<char, std::string> more_drives;  // beside drive C: letter to host directory
 };
 
