@@ -151,12 +151,24 @@ void RunDialog(vexo::Kernel& k) {
   vexo::CloseWindow(k);
 }
 
+platform::ScreenRect DialogButton(int16_t control) {
+  const Placement at;
+  const int left = at.left + kButtonX, top = at.top + (control == kGo ? kGoY : kCancelY);
+  return {left, top, left + kButtonWidth, top + kButtonHeight};
+}
+
 }  // namespace
 
-platform::ScreenRect DialogCancelButton() {
-  const Placement at;
-  const int left = at.left + kButtonX, top = at.top + kCancelY;
-  return {left, top, left + kButtonWidth, top + kButtonHeight};
+platform::ScreenRect DialogCancelButton() { return DialogButton(kCancel); }
+
+void ShowDialogFocus(vexo::Kernel& k, bool on_cancel) {
+  const auto mark = [&k](int16_t control, bool shown) {
+    const platform::ScreenRect b = DialogButton(control);
+    vexo::PushButtonFocus(k, static_cast<int16_t>(b.left), static_cast<int16_t>(b.top),
+                          static_cast<int16_t>(b.right), static_cast<int16_t>(b.bottom), shown);
+  };
+  mark(on_cancel ? kGo : kCancel, false);
+  mark(on_cancel ? kCancel : kGo, true);
 }
 
 int16_t PrinterSetupDialog(vexo::Kernel& k) {

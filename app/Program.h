@@ -27,6 +27,9 @@ int16_t PrinterSetupDialog(vexo::Kernel& k);
 // Where the dialog's Cancel stands, as its hot spot (a click strictly
 // inside operates it): a click there while the printer waits gives up.
 platform::ScreenRect DialogCancelButton();
+// While the printer waits, the focus mark of the dialog's buttons, drawn
+// as the buttons draw it: on Cancel, or back on GO.
+void ShowDialogFocus(vexo::Kernel& k, bool on_cancel);
 
 // Opens a window of the dialog's look at the rectangle: fixed, without a
 // close box, a single outline, the client in colour 7, the title centred.

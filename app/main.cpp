@@ -165,7 +165,8 @@ struct Screen {
 };
 
 // Runs the program on a machine, with `box` answering the printer's
-// failures in its kernel, and returns its exit status.
+// failures in its kernel and the focus moved by keys while the printer
+// waits drawn there, and returns its exit status.
 template <class Machine>
 int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBox &box,
         const dmpsetup::CommandLine &command_line, const std::map<char, std::string> &drives, const Screen &screen) {
@@ -178,6 +179,7 @@ int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBo
   {
     vexo::Kernel k(machine_services);
     box.ShowIn(&k);
+    machine.SetFocusMark([&k](bool on_cancel) { dmpsetup::ShowDialogFocus(k, on_cancel); });
     try {
       status = screen.run(k);
     } catch (const vexo::ProgramEnd &end) {
@@ -192,6 +194,7 @@ int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBo
       status = kStatusScriptExhausted;
     }
     box.ShowIn(nullptr);
+    machine.SetFocusMark({});
   }
   if (!command_line.last_frame.empty()) {
     if (const auto frame = machine.LastFrame()) {

@@ -152,8 +152,9 @@ class Printer {
   virtual int Write(std::span<const uint8_t> bytes) = 0;
 };
 
-// What ended a wait for the printer that the user gave up: a click on the
-// dialog's Cancel, Esc, or the window closed.
+// What ended a wait for the printer that the user gave up: the dialog's
+// Cancel pressed (a click, or Space or Enter while it has the focus), Esc,
+// or the window closed.
 enum class WaitEnd { kCancel, kEsc, kClosed };
 
 // The machine's side of a printer's wait: while the target takes the bytes,

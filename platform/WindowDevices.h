@@ -1,15 +1,17 @@
 // The devices of a machine that shows the screen in a window of its host
 // (SDL's X11 window, our Wayland one): HostInput's reads, the text screen
 // on standard output, and the printer's wait as the window shows it. While the printer waits the window is
-// served and its close heard; Esc or a click on Cancel gives up; after half
+// served and its close heard; Esc or Cancel gives up (PrinterGiveUp); after half
 // a second the title says that the program waits, and for what the printer
 // reports, and the pointer is an hourglass (PrinterWaitView). Input
 // meanwhile is not for the program and is dropped. A failure's reason
 // stays in the title while it is shown.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/HostInput.h"
 #include "platform/PrinterGiveUp.h"
@@ -30,6 +32,9 @@ class WindowDevices : public HostInput, public TextScreen, public PrinterWaiter 
   void PrintingFailed(std::string_view reason) final;
   // The dialog's Cancel, which gives up while the printer waits.
   void SetCancelButton(const ScreenRect& button) { give_up_.SetCancelButton(button); }
+  // Draws the focus mark on Cancel (true) or GO, as the keys move it while
+  // the printer waits.
+  void SetFocusMark(std::function<void(bool on_cancel)> show) { give_up_.SetFocusMark(std::move(show)); }
   // Frames presented so far.
   int Presents() const { return presents_; }
 

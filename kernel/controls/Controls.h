@@ -123,6 +123,10 @@ struct ControlState {
 };
 
 int16_t PushButton(Kernel& k, std::string_view caption);
+// The focus rectangle of the push button at left, top, right, bottom: the
+// dotted outline three pixels inside its face, or (shown false) the face's
+// colour in its place; drawn with the pointer hidden.
+void PushButtonFocus(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, bool shown);
 int16_t ButtonFace(Kernel& k, std::string_view caption);
 int16_t OptionButton(Kernel& k, std::string_view caption);
 int16_t RoundOption(Kernel& k, std::string_view caption);

@@ -19,36 +19,30 @@ constexpr int16_t kSpace = 32;
 
 bool Inside(const PushButtonState& b, int x, int y) { return b.L <= x && x <= b.R && b.T <= y && y <= b.B; }
 
-// The dotted focus rectangle three pixels inside the face; never drawn
-// while a mouse button is held.
+// The button's focus rectangle as its control draws it: asked for with
+// FocusMark, and never drawn while a mouse button is held.
 class FocusRectangle {
  public:
   explicit FocusRectangle(Kernel& k) : k_(k) {}
 
   void Draw() {
     if (k_.controls.request.FocusMark != -1 || k_.mouse.last_buttons != 0) return;
-    HideMouse(k_);
-    Outline(k_.settings.ControlFacecolr);
-    k_.graphics.LineStyle = static_cast<int16_t>(0xCCCC);
-    Outline(k_.settings.Outlinecolr);
-    ShowMouse(k_);
+    Mark(true);
     shown_ = true;
   }
 
   void Erase() {
     if (k_.controls.request.FocusMark != -1) return;
-    HideMouse(k_);
-    Outline(k_.settings.ControlFacecolr);
-    ShowMouse(k_);
+    Mark(false);
     shown_ = false;
   }
 
   bool shown() const { return shown_; }
 
  private:
-  void Outline(int32_t colour) {
+  void Mark(bool shown) {
     const PushButtonState& b = k_.controls.button;
-    OutlineBox(k_, b.L + 3, b.T + 3, b.R - 3, b.B - 3, colour);
+    PushButtonFocus(k_, b.L, b.T, b.R, b.B, shown);
   }
 
   Kernel& k_;
@@ -174,6 +168,16 @@ int16_t RunButton(Kernel& k, std::string_view caption) {
 }
 
 }  // namespace
+
+void PushButtonFocus(Kernel& k, int16_t left, int16_t top, int16_t right, int16_t bottom, bool shown) {
+  HideMouse(k);
+  OutlineBox(k, left + 3, top + 3, right - 3, bottom - 3, k.settings.ControlFacecolr);
+  if (shown) {
+    k.graphics.LineStyle = static_cast<int16_t>(0xCCCC);
+    OutlineBox(k, left + 3, top + 3, right - 3, bottom - 3, k.settings.Outlinecolr);
+  }
+  ShowMouse(k);
+}
 
 int16_t PushButton(Kernel& k, std::string_view caption) {
   ControlRequest& c = k.controls.request;

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Compose.h"
@@ -111,6 +112,9 @@ class Machine final : public ScreenStateDevice,
   void PrintingDone() override;
   // The dialog's Cancel, which gives up while the printer waits.
   void SetCancelButton(const ScreenRect& button) { give_up_.SetCancelButton(button); }
+  // Draws the focus mark on Cancel (true) or GO, as the keys move it while
+  // the printer waits.
+  void SetFocusMark(std::function<void(bool on_cancel)> show) { give_up_.SetFocusMark(std::move(show)); }
 
   // The visible screen as the user sees it, pointer included when shown.
   std::vector<uint8_t> Screen() const { return ScreenImage().indices; }

@@ -59,7 +59,7 @@ Attempt Abandoned(const std::string& target, std::string_view ended, WaitEnd how
 std::string_view GivenUpPhrase(WaitEnd how) {
   switch (how) {
     case WaitEnd::kCancel:
-      return "Cancel was clicked";
+      return "Cancel was pressed";
     case WaitEnd::kEsc:
       return "Esc was pressed";
     case WaitEnd::kClosed:

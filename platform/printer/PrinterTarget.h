@@ -56,7 +56,7 @@ class PrinterTroubleHandler {
   virtual bool Retry(const PrinterTrouble& trouble) = 0;
 };
 
-// "Cancel was clicked", "Esc was pressed", "the window was closed".
+// "Cancel was pressed", "Esc was pressed", "the window was closed".
 std::string_view GivenUpPhrase(WaitEnd how);
 
 struct Attempt;

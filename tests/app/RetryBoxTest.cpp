@@ -2,7 +2,8 @@
 // trouble the printer path knows (what happened, what to do, the way to
 // another printer, each within the box's 42 characters and its line limit),
 // where the message box draws them, Retry that sends again, and the dialog's
-// Cancel or Esc while the printer waits, in a headless run.
+// Cancel (clicked, or reached with Tab) or Esc while the printer waits, in a
+// headless run.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -132,7 +133,16 @@ TEST(RetryBox, CancelOrEscWhileThePrinterWaitsGivesUpAndTheLineSaysWhich) {
     std::vector<std::string> script;
     const char* how;
   } const cases[] = {
-      {"a click on Cancel", {"key Enter", "printing", "click 524 258", "key Esc"}, "Cancel was clicked"},
+      {"a click on Cancel", {"key Enter", "printing", "click 524 258", "key Esc"}, "Cancel was pressed"},
+      {"Tab, then Space on Cancel", {"key Enter", "printing", "key Tab", "key Space", "key Esc"},
+       "Cancel was pressed"},
+      {"Shift+Tab, then Enter on Cancel", {"key Enter", "printing", "key Shift+Tab", "key Enter", "key Esc"},
+       "Cancel was pressed"},
+      // GO started the wait: Space and Enter on it do nothing, there or back.
+      {"Space and Enter on GO, then Esc", {"key Enter", "printing", "key Space", "key Enter", "key Esc", "key Esc"},
+       "Esc was pressed"},
+      {"Tab and back, Space on GO, then Esc",
+       {"key Enter", "printing", "key Tab", "key Shift+Tab", "key Space", "key Esc", "key Esc"}, "Esc was pressed"},
       {"Esc", {"key Enter", "printing", "key Esc", "key Esc"}, "Esc was pressed"},
       // A click beside Cancel, and keys other than Esc, do not end the wait.
       {"Esc after a click beside Cancel", {"key Enter", "printing", "click 524 300", "key Tab", "key Esc", "key Esc"},
@@ -149,6 +159,43 @@ TEST(RetryBox, CancelOrEscWhileThePrinterWaitsGivesUpAndTheLineSaysWhich) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, std::string("dmpsetup: gave up on the printer command 'exec sleep 1000': ") + c.how +
                               " while the printer waited; nothing more was sent, and the command was ended\n");
+  }
+}
+
+// The focus mark as the dialog's buttons draw it: dotted in Outlinecolr (0)
+// on the face (7), three pixels inside GO at (488, 184)-(560, 220) and
+// Cancel at (488, 240)-(560, 276).
+TEST(RetryBox, TabWhileThePrinterWaitsMovesTheFocusMarkBetweenGoAndCancel) {
+  ProgramRun run;
+  run.printer = "|exec sleep 1000";
+  const RunResult result = run.Run({"key Enter", "printing", "key Tab", "framebuffer cancel.png", "key Shift+Tab",
+                                    "framebuffer go.png", "key Esc", "key Esc"},
+                                   {"--printer-timeout", "0"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  struct Edge {
+    int dots = 0, face = 0;
+  };
+  const auto edge = [](const Snapshot& shot, int button_top) {
+    Edge e;
+    for (int x = 491; x <= 557; ++x) {
+      const int c = shot.At(x, button_top + 3);
+      e.dots += c == 0;
+      e.face += c == 7;
+    }
+    return e;
+  };
+  const struct {
+    const char* file;
+    int marked_top, unmarked_top;
+  } shots[] = {{"cancel.png", 240, 184}, {"go.png", 184, 240}};
+  for (const auto& s : shots) {
+    SCOPED_TRACE(s.file);
+    const Snapshot shot = run.Shot(s.file);
+    const Edge marked = edge(shot, s.marked_top), unmarked = edge(shot, s.unmarked_top);
+    EXPECT_GT(marked.dots, 20);
+    EXPECT_GT(marked.face, 20);
+    EXPECT_EQ(marked.dots + marked.face, 67);
+    EXPECT_EQ(unmarked.face, 67);
   }
 }
 

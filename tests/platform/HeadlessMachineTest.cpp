@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "platform/headless/Headless.h"
 #include "tests/platform/PngReading.h"
@@ -140,7 +141,8 @@ TEST(HeadlessMachine, LogsTonesAndLetsTheirTimePass) {
 }  // namespace
 
 // While the printer waits, steps are applied only from a `printing` step
-// on, one each time the wait serves the machine; Esc or a click on Cancel
+// on, one each time the wait serves the machine; Esc, a click on Cancel, or
+// Space or Enter once Tab or Shift+Tab has moved the focus mark to Cancel
 // gives up. A snapshot that fails meanwhile fails the next input read, not
 // the wait.
 TEST(HeadlessMachine, ThePrintersWaitTakesStepsFromAPrintingStepOn) {
@@ -149,19 +151,28 @@ TEST(HeadlessMachine, ThePrintersWaitTakesStepsFromAPrintingStepOn) {
     const char* script;
     int serves_to_give_up;  // 0: the wait never gives up
     platform::WaitEnd how;
+    const char* marks;  // where the focus mark was drawn: C Cancel, G GO
   } const cases[] = {
-      {"no printing step", "key Esc\n", 0, platform::WaitEnd::kClosed},
-      {"Esc", "printing\nkey Esc\n", 2, platform::WaitEnd::kEsc},
-      {"a click on Cancel", "printing\nclick 524 258\n", 4, platform::WaitEnd::kCancel},
-      {"a click beside Cancel", "printing\nclick 524 300\n", 0, platform::WaitEnd::kClosed},
+      {"no printing step", "key Esc\n", 0, platform::WaitEnd::kClosed, ""},
+      {"Esc", "printing\nkey Esc\n", 2, platform::WaitEnd::kEsc, ""},
+      {"a click on Cancel", "printing\nclick 524 258\n", 4, platform::WaitEnd::kCancel, ""},
+      {"a click beside Cancel", "printing\nclick 524 300\n", 0, platform::WaitEnd::kClosed, ""},
       {"a press on Cancel let go beside it", "printing\nmove 524 258\ndown\nmove 524 300\nup\n", 0,
-       platform::WaitEnd::kClosed},
+       platform::WaitEnd::kClosed, ""},
+      {"Tab, then Space", "printing\nkey Tab\nkey Space\n", 3, platform::WaitEnd::kCancel, "C"},
+      {"Shift+Tab, then Enter", "printing\nkey Shift+Tab\nkey Enter\n", 3, platform::WaitEnd::kCancel, "C"},
+      {"Space and Enter on GO", "printing\nkey Space\nkey Enter\n", 0, platform::WaitEnd::kClosed, ""},
+      {"Tab twice, then Space on GO", "printing\nkey Tab\nkey Tab\nkey Space\n", 0, platform::WaitEnd::kClosed,
+       "CG"},
+      {"Tab, then Esc", "printing\nkey Tab\nkey Esc\n", 3, platform::WaitEnd::kEsc, "C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hl::Machine m = MachineWith(c.script);
     m.SetMode(12);
     m.SetCancelButton({488, 240, 560, 276});
+    std::string marks;
+    m.SetFocusMark([&marks](bool on_cancel) { marks += on_cancel ? 'C' : 'G'; });
     int serves = 0;
     bool gave_up = false;
     while (!gave_up && serves < 10) gave_up = !m.ServeWhilePrinting(++serves);
@@ -169,6 +180,7 @@ TEST(HeadlessMachine, ThePrintersWaitTakesStepsFromAPrintingStepOn) {
     if (gave_up) {
       EXPECT_EQ(m.GivenUpBy(), c.how);
     }
+    EXPECT_EQ(marks, c.marks);
     m.PrintingDone();
   }
   hl::Machine m = MachineWith("printing\nsnapshot /nonexistent-dmpsetup/x.png\n");

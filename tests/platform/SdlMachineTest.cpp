@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "kernel/Kernel.h"
 #include "platform/posix/Posix.h"
@@ -315,7 +316,8 @@ TEST_F(SdlMachineTest, ALostDisplayEndsTheRunAtTheNextReadAndTheStoreFilesGo) {
 
 // While the printer waits, the window's own title says so after half a
 // second and is restored when printing is done; a click and a key meanwhile
-// are not for the program, but the pointer still follows the mouse.
+// are not for the program (Tab moves the focus mark to Cancel, where Enter
+// gives up), but the pointer still follows the mouse.
 TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancelGivesUp) {
   platform::sdl::Options options;
   options.title = "Your friend the TANDY DMP 440 - dmpsetup";
@@ -323,6 +325,8 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancel
   Start(m);
   // Cancel's hot spot; the window shows the screen twice its size.
   m.SetCancelButton({160, 100, 240, 140});
+  std::string marks;
+  m.SetFocusMark([&marks](bool on_cancel) { marks += on_cancel ? 'C' : 'G'; });
   SDL_Window* window = SDL_GetWindowFromID(m.WindowId());
   const std::string own = SDL_GetWindowTitle(window);
   const std::string waiting = own + " (waiting for the printer)";
@@ -340,6 +344,7 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancel
   SDL_PushEvent(&key);
   ASSERT_TRUE(m.ServeWhilePrinting(100));
   EXPECT_EQ(SDL_GetWindowTitle(window), own);
+  EXPECT_EQ(marks, "C") << "Tab moves the focus to Cancel";
   ASSERT_TRUE(m.ServeWhilePrinting(600));
   EXPECT_EQ(SDL_GetWindowTitle(window), waiting);
   ASSERT_TRUE(m.ServeWhilePrinting(1200));
@@ -365,6 +370,13 @@ TEST_F(SdlMachineTest, WhileThePrinterWaitsTheTitleSaysSoInputIsDroppedAndCancel
   PushMouse(m, SDL_MOUSEBUTTONDOWN, 400, 240, SDL_BUTTON_LEFT);
   PushMouse(m, SDL_MOUSEBUTTONUP, 402, 242, SDL_BUTTON_LEFT);
   EXPECT_FALSE(m.ServeWhilePrinting(200));
+  EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kCancel);
+  m.PrintingDone();
+
+  // The focus is still on Cancel: Enter there gives up too.
+  key.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&key);
+  EXPECT_FALSE(m.ServeWhilePrinting(100));
   EXPECT_EQ(m.GivenUpBy(), platform::WaitEnd::kCancel);
   m.PrintingDone();
 
