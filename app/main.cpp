@@ -20,6 +20,7 @@
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
+#include "platform/printer/CupsLibrary.h"
 #include "platform/printer/PrinterTarget.h"
 #include "platform/sdl/Sdl.h"
 #include "platform/wayland/Wayland.h"
@@ -101,7 +102,10 @@ dmpsetup::PrinterSources PrinterSourcesHere() {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
     return platform::printer::FindPrinterDevices(root && *root ? root : "/");
   };
-  sources.queues = platform::printer::ListCupsQueues;
+  sources.queues = [] {
+    const std::string problem = platform::printer::CupsLibraryProblem();
+    return problem.empty() ? platform::printer::ListCupsQueues() : platform::printer::CupsQueues{{}, problem};
+  };
   return sources;
 }
 
