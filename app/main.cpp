@@ -15,6 +15,8 @@
 #include "app/HostFiles.h"
 #include "app/PrinterIcon.h"
 #include "app/Program.h"
+#include "app/WindowModules.h"
+#include "platform/Modules.h"
 #include "platform/Png.h"
 #include "platform/QuotedName.h"
 #include "platform/Signals.h"
@@ -22,8 +24,6 @@
 #include "platform/posix/Posix.h"
 #include "platform/printer/CupsLibrary.h"
 #include "platform/printer/PrinterTarget.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/wayland/Wayland.h"
 
 namespace {
 
@@ -147,14 +147,14 @@ std::string PrinterShown(const dmpsetup::PrinterChoice &choice) {
 }
 
 // Runs the program on a machine and returns its exit status.
-template <class Machine>
-int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
+int Run(dmpsetup::MachineParts &machine, platform::Printer &printer, const dmpsetup::CommandLine &command_line,
         const std::map<char, std::string> &drives) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
-  platform::Platform machine_services{machine, machine, machine,    machine,     machine,
-                                      machine, printer, dos_drives, environment, memory};
+  platform::Platform machine_services{machine.display, machine.pointer, machine.keyboard, machine.clock,
+                                      machine.speaker, machine.text,    printer,          dos_drives,
+                                      environment,     memory};
   int status = 0;
   {
     vexo::Kernel k(machine_services);
@@ -171,7 +171,7 @@ int Run(Machine &machine, platform::Printer &printer, const dmpsetup::CommandLin
     }
   }
   if (!command_line.last_frame.empty()) {
-    if (const auto frame = machine.LastFrame()) {
+    if (const auto frame = machine.last_frame()) {
       platform::WritePalettePng(command_line.last_frame, *frame);
     } else {
       std::cerr << "dmpsetup: no graphics screen was shown; " << platform::Quoted(command_line.last_frame)
@@ -194,19 +194,32 @@ int SetStandardOutputAside() {
 
 // Runs the program on a window's machine, which also serves the printer's
 // wait, and says why the window did not open where it did not.
-template <class Machine>
-int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-             int standard_output, const std::map<char, std::string> &drives) {
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine);
+int RunShown(dmpsetup::MachineParts &machine, const dmpsetup::CommandLine &command_line,
+             const dmpsetup::PrinterChoice &choice, int standard_output, const std::map<char, std::string> &drives) {
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, machine.waiter);
   const int status = Run(machine, printer, command_line, drives);
-  if (!machine.DisplayFailure().empty())
-    std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
+  if (const std::string failure = machine.display_failure(); !failure.empty())
+    std::cerr << "dmpsetup: cannot open the window: " << failure << '\n';
   return status;
 }
 
 bool HasValue(const char *variable) {
   const char *value = std::getenv(variable);
   return value && *value;
+}
+
+// Builds the window's machine in its backend's module and runs `run` on it.
+int RunInModule(const char *module_name, const dmpsetup::WindowOptions &options, const dmpsetup::WindowRun &run) {
+  std::string failure;
+  void *module = platform::OpenModule(module_name, failure);
+  const auto entry =
+      module ? reinterpret_cast<dmpsetup::WindowEntry>(platform::ModuleFunction(module, dmpsetup::kWindowEntry))
+             : nullptr;
+  if (!entry)
+    throw Refusal{"cannot open the window: the program's module " + platform::Quoted(module_name) +
+                      (module ? std::string(" has no entry") : " cannot be opened: " + failure),
+                  kStatusError};
+  return entry(options, run);
 }
 
 // Runs the program in a window: a Wayland window of our own where the
@@ -217,23 +230,27 @@ int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::Printer
               int standard_output, const std::map<char, std::string> &drives) {
   using dmpsetup::Backend;
   const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
-  const std::string title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
-  if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
-    platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
-    if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
-      return RunShown(machine, command_line, choice, standard_output, drives);
-    }
-    std::cerr << "dmpsetup: " << machine.DisplayFailure() << "; the window opens on X11\n";
-  }
-  platform::sdl::Options options;
+  dmpsetup::WindowOptions options;
   options.scale = command_line.scale;
   options.fullscreen = command_line.fullscreen;
-  options.title = title;
+  options.title = "Your friend the TANDY DMP 440 - dmpsetup - " + PrinterShown(choice);
+  const auto run_shown = [&](dmpsetup::MachineParts &machine) {
+    return RunShown(machine, command_line, choice, standard_output, drives);
+  };
+  if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
+    std::optional<std::string> unserved;
+    const int status = RunInModule(dmpsetup::kWaylandModule, options, [&](dmpsetup::MachineParts &machine) {
+      if (machine.connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) return run_shown(machine);
+      unserved = machine.display_failure();
+      return 0;
+    });
+    if (!unserved) return status;
+    std::cerr << "dmpsetup: " << *unserved << "; the window opens on X11\n";
+  }
   dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
   options.icon_size = icon.size;
   options.icon = std::move(icon.argb);
-  platform::sdl::Machine machine(std::move(options));
-  return RunShown(machine, command_line, choice, standard_output, drives);
+  return RunInModule(dmpsetup::kX11Module, options, run_shown);
 }
 
 int Main(int argc, char **argv) {
@@ -270,8 +287,10 @@ int Main(int argc, char **argv) {
     options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
+  dmpsetup::MachineParts parts{machine, machine, machine, machine, machine, machine, nullptr,
+                               [&] { return machine.LastFrame(); }};
   platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, nullptr);
-  return Run(machine, printer, command_line, drives);
+  return Run(parts, printer, command_line, drives);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Wayland backend: a window of libwayland-client and xdg-shell with the
 // 16-colour screen in wl_shm buffers at the output's buffer scale, the
 // seat's pointer and keyboard (libxkbcommon) as the PC's, the clock, and the
-// speaker through SDL audio (no SDL video: nothing of OpenGL is loaded).
+// speaker of platform/sound (SDL audio, opened at the first tone).
 //
 // Sections: options and the picture's layout; key translation; the window
 // (connection, surface, buffers, decorations, input); the machine.
@@ -30,7 +30,7 @@
 #include "platform/PointerStateDevice.h"
 #include "platform/PrinterWaitView.h"
 #include "platform/TickClock.h"
-#include "platform/sdl/Sdl.h"
+#include "platform/sound/Sound.h"
 
 struct wl_display;
 struct wl_registry;
@@ -317,7 +317,7 @@ class Machine final : public Display,
   KeystrokeQueue keys_;
   Window window_{pointer_events_, keys_};
   TickClock clock_;
-  sdl::SquareWaveSpeaker speaker_;
+  sound::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
   PrinterWaitView wait_view_{options_.title};

@@ -1,0 +1,54 @@
+// The window backends as modules (platform/Modules.h): the program opens
+// the one its run needs, and the module builds its machine and runs the
+// program on it through a callback, so the executable links neither SDL
+// nor libwayland.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Compose.h"
+#include "platform/Platform.h"
+
+namespace dmpsetup {
+
+// What a window is asked for.
+struct WindowOptions {
+  int scale = 0;  // 0: the largest that fits
+  bool fullscreen = false;
+  std::string title;
+  // The window's icon, where the backend shows one: icon_size square,
+  // 0xAARRGGBB row after row.
+  int icon_size = 0;
+  std::vector<uint32_t> icon;
+};
+
+// A machine by its parts, as the program runs on it: a window's (with the
+// printer's waiter) or the headless one.
+struct MachineParts {
+  platform::Display& display;
+  platform::PointerDevice& pointer;
+  platform::KeyboardDevice& keyboard;
+  platform::Clock& clock;
+  platform::Speaker& speaker;
+  platform::TextScreen& text;
+  platform::PrinterWaiter* waiter;
+  std::function<std::optional<platform::IndexImage>()> last_frame{};
+  // A window's: whether the display can serve it (connecting where the
+  // backend connects first), and why not.
+  std::function<bool()> connect{};
+  std::function<std::string()> display_failure{};
+};
+
+using WindowRun = std::function<int(MachineParts&)>;
+
+inline constexpr const char* kX11Module = "dmpsetup-x11.so";
+inline constexpr const char* kWaylandModule = "dmpsetup-wayland.so";
+// Each module's entry: builds the machine, returns what `run` returns on it.
+inline constexpr const char* kWindowEntry = "dmpsetup_window";
+using WindowEntry = int (*)(const WindowOptions& options, const WindowRun& run);
+
+}  // namespace dmpsetup
