@@ -201,7 +201,7 @@ class Run:
         self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
         self.status = None
-        self.peak_kb = None
+        self.peak_kb_at_end = None
 
     def presents(self):
         """(nanoseconds, uploads, hash) of every frame presented so far."""
@@ -250,13 +250,23 @@ class Run:
         with open("/proc/%d/status" % self.process.pid) as f:
             return status_value(f.read(), name)
 
+    def peak_kb(self):
+        """Peak memory so far of the running process (VmHWM), or of the
+        ended one (its rusage) once waited for."""
+        return self.status_field("VmHWM") if self.status is None else self.peak_kb_at_end
+
+    def libraries(self):
+        """The shared objects the running process maps."""
+        with open("/proc/%d/maps" % self.process.pid) as maps:
+            return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
+
     def wait(self, stop=False):
         """Ends the run (SIGTERM when stop) and keeps its status and peak RSS."""
         if stop:
             self.process.send_signal(signal.SIGTERM)
         _, status, usage = os.wait4(self.process.pid, 0)
         self.process.returncode = self.status = os.waitstatus_to_exitcode(status)
-        self.peak_kb = usage.ru_maxrss
+        self.peak_kb_at_end = usage.ru_maxrss
         if self.log_path:
             os.unlink(self.log_path)
         return self
@@ -279,8 +289,13 @@ def first_with_hash(frames, wanted, after_ns=0):
 def headless_figures(program, scratch):
     script = os.path.join(scratch, "empty.txt")
     open(script, "w").close()
-    waiting, helps, peaks = [], [], []
+    printer = os.path.join(scratch, "printer.out")
+    waiting, helps, peaks, send_peaks = [], [], [], []
     for _ in range(STARTS):
+        run = Run([program, "--send", "--printer", printer]).wait()
+        if run.status != 0:
+            raise RuntimeError("--send ended with status %d" % run.status)
+        send_peaks.append(run.peak_kb())
         run = Run([program, "--help"]).wait()
         helps.append((now_ns() - run.start) / 1e9)
         run = Run([program, "--headless", "--script", script, "--printer", os.devnull])
@@ -288,11 +303,12 @@ def headless_figures(program, scratch):
         waiting.append((now_ns() - run.start) / 1e9)
         if run.status != 3:
             raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % run.status)
-        peaks.append(run.peak_kb)
+        peaks.append(run.peak_kb())
     return {
         "headless_start_s": statistics.median(waiting),
         "help_s": statistics.median(helps),
         "headless_peak_kb": max(peaks),
+        "send_peak_kb": max(send_peaks),
     }
 
 
@@ -471,6 +487,8 @@ def managed_figures(program, present_log, scratch):
 
 
 def sdl_memory_figures(program, bare, display):
+    """Peak memory of the waiting dialog and of the bare windows, and the
+    shared objects the dialog and the bare surface window map."""
     env = {"DISPLAY": display}
     peaks = {}
     for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1]), "surface"]),
@@ -481,7 +499,8 @@ def sdl_memory_figures(program, bare, display):
         time.sleep(2)  # well past the first frame: waiting
         if run.process.poll() is not None:
             raise RuntimeError("%s ended early" % command[0])
-        peaks[name + "_peak_kb"] = run.status_field("VmHWM")
+        peaks[name + "_peak_kb"] = run.peak_kb()
+        peaks[name + "_libraries"] = run.libraries()
         run.wait(stop=True)
     return peaks
 
@@ -514,7 +533,7 @@ def peer_figures(display, scratch):
     cpu_ns, t0 = run.cpu_ns(), time.monotonic()
     time.sleep(PEER_IDLE_SECONDS)
     cpu_ns, seconds = run.cpu_ns() - cpu_ns, time.monotonic() - t0
-    peak_kb = run.status_field("VmHWM")
+    peak_kb = run.peak_kb()
     run.wait(stop=True)
     return {"peer_installed": True, "peer_idle_cpu_percent": 100.0 * cpu_ns / 1e9 / seconds,
             "peer_peak_kb": peak_kb}
@@ -536,8 +555,9 @@ def measure(build_dir):
     return figures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def main(measure, description):
+    """The command of a figures script: measures a bench build and reports."""
+    parser = argparse.ArgumentParser(description=description.split("\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--json", help="write the figures to this file")
     args = parser.parse_args()
@@ -554,4 +574,4 @@ def report(figures, json_file):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(measure, __doc__))

@@ -8,13 +8,11 @@ on Wayland against X11; CPU while the dialog waits on Wayland.
 
 A run counts as waiting once its CPU time has grown by less than 1 ms in
 half a second.
-sway refuses to run as root: there it runs as nobody, in a runtime directory
-nobody owns.
+sway starts as the tests start it (tests/support/sway-start.txt).
 
     wayland_figures.py BENCH_BUILD_DIR [--json FILE]
 """
 
-import argparse
 import os
 import shutil
 import statistics
@@ -35,26 +33,49 @@ IDLE_SECONDS = 5
 START_TIMEOUT_S = 15
 
 
+SWAY_START = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support",
+                          "sway-start.txt")
+
+
+def sway_start(width, height, scale):
+    """How the tests start sway (tests/support/sway-start.txt): its
+    environment, its configuration's lines, the command it runs under as
+    root."""
+    environment, config, as_root = {}, "", []
+    with open(SWAY_START) as description:
+        for line in description:
+            line = line.strip().replace("{width}", str(width)).replace("{height}", str(height))
+            kind, _, rest = line.replace("{scale}", str(scale)).partition(" ")
+            if kind == "environment":
+                name, _, value = rest.partition("=")
+                environment[name] = value
+            elif kind == "config":
+                config += rest + "\n"
+            elif kind == "as-root":
+                as_root = rest.split()
+    return environment, config, as_root
+
+
 class Sway:
-    """sway headless on a runtime directory of its own, windows floating at
-    the size they ask for, one 1280 x 1024 output at scale 1."""
+    """sway headless on a runtime directory of its own, started as the
+    tests start it, windows floating at the size they ask for, one 1280 x
+    1024 output at scale 1."""
 
     def __enter__(self):
         if not shutil.which("sway"):
             raise RuntimeError("sway is not installed")
+        environment, config, as_root = sway_start(*process_figures.SCREEN, 1)
         self.runtime = tempfile.mkdtemp(prefix="dmpsetup-bench-wayland-")
         os.chmod(self.runtime, 0o700)
         command = ["sway", "-c", os.path.join(self.runtime, "sway.config")]
         if os.geteuid() == 0:
             os.chown(self.runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-        with open(command[-1], "w") as config:
-            config.write("output HEADLESS-1 resolution %dx%d scale 1\nxwayland disable\n"
-                         "for_window [app_id=\".*\"] floating enable\n" % process_figures.SCREEN)
+            command = as_root + command
+        with open(command[-1], "w") as out:
+            out.write(config + "for_window [app_id=\".*\"] floating enable\n")
         os.chmod(command[-1], 0o644)
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK")}
-        env.update(XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
+        env.update(environment, XDG_RUNTIME_DIR=self.runtime)
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + START_TIMEOUT_S
         while time.monotonic() < deadline:
@@ -100,14 +121,16 @@ def waiting(run):
 
 
 def starts(command, env):
-    """CPU to waiting (the median of STARTS runs) and the largest peak memory."""
-    cpus, peaks = [], []
+    """CPU to waiting (the median of STARTS runs), the largest peak memory,
+    and the shared objects mapped while waiting."""
+    cpus, peaks, libraries = [], [], 0
     for _ in range(STARTS):
         run = Run(command, env)
         cpus.append(waiting(run))
-        peaks.append(run.status_field("VmHWM"))
+        peaks.append(run.peak_kb())
+        libraries = run.libraries()
         run.wait(stop=True)
-    return statistics.median(cpus), max(peaks)
+    return statistics.median(cpus), max(peaks), libraries
 
 
 def idle_percent(command, env):
@@ -127,22 +150,16 @@ def measure(build_dir):
     figures = {}
     with process_figures.Xvfb() as xvfb:
         env = {"DISPLAY": xvfb.display, "SDL_AUDIODRIVER": "dummy", "DMPSETUP_BACKEND": "x11"}
-        figures["x11_start_cpu_s"], figures["x11_peak_kb"] = starts(dialog, env)
+        figures["x11_start_cpu_s"], figures["x11_peak_kb"], _ = starts(dialog, env)
     with Sway() as sway:
         env = dict(sway.env(), SDL_AUDIODRIVER="dummy", DMPSETUP_BACKEND="wayland")
-        figures["wayland_start_cpu_s"], figures["wayland_peak_kb"] = starts(dialog, env)
+        (figures["wayland_start_cpu_s"], figures["wayland_peak_kb"],
+         figures["wayland_libraries"]) = starts(dialog, env)
         figures["wayland_idle_cpu_percent"] = idle_percent(dialog, env)
-        _, figures["bare_wayland_peak_kb"] = starts([bare, str(WINDOW[0]), str(WINDOW[1])], sway.env())
+        _, figures["bare_wayland_peak_kb"], figures["bare_wayland_libraries"] = starts(
+            [bare, str(WINDOW[0]), str(WINDOW[1])], sway.env())
     return figures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("build_dir")
-    parser.add_argument("--json", help="write the figures to this file")
-    args = parser.parse_args()
-    process_figures.report(measure(args.build_dir), args.json)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(process_figures.main(measure, __doc__))
