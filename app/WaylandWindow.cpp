@@ -5,15 +5,6 @@
 
 extern "C" int dmpsetup_window(const dmpsetup::WindowOptions& options, const dmpsetup::WindowRun& run) {
   platform::wayland::Machine machine({options.scale, options.fullscreen, options.title});
-  dmpsetup::MachineParts parts{machine,
-                               machine,
-                               machine,
-                               machine,
-                               machine,
-                               machine,
-                               &machine,
-                               [&] { return machine.LastFrame(); },
-                               [&] { return machine.Connect(); },
-                               [&] { return machine.DisplayFailure(); }};
+  dmpsetup::MachineParts parts = dmpsetup::WindowParts(machine, [&] { return machine.Connect(); });
   return run(parts);
 }

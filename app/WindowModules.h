@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Compose.h"
@@ -42,6 +43,21 @@ struct MachineParts {
   std::function<bool()> connect{};
   std::function<std::string()> display_failure{};
 };
+
+// A window's machine by its parts; `connect` as MachineParts has it.
+template <class Machine>
+MachineParts WindowParts(Machine& machine, std::function<bool()> connect) {
+  return {machine,
+          machine,
+          machine,
+          machine,
+          machine,
+          machine,
+          &machine,
+          [&machine] { return machine.LastFrame(); },
+          std::move(connect),
+          [&machine] { return machine.DisplayFailure(); }};
+}
 
 using WindowRun = std::function<int(MachineParts&)>;
 

@@ -10,15 +10,6 @@ extern "C" int dmpsetup_window(const dmpsetup::WindowOptions& options, const dmp
   sdl_options.icon_size = options.icon_size;
   sdl_options.icon = options.icon;
   platform::sdl::Machine machine(std::move(sdl_options));
-  dmpsetup::MachineParts parts{machine,
-                               machine,
-                               machine,
-                               machine,
-                               machine,
-                               machine,
-                               &machine,
-                               [&] { return machine.LastFrame(); },
-                               [] { return true; },
-                               [&] { return machine.DisplayFailure(); }};
+  dmpsetup::MachineParts parts = dmpsetup::WindowParts(machine, [] { return true; });
   return run(parts);
 }

@@ -38,7 +38,10 @@ IDLE_SECONDS = 10
 WINDOW_MANAGERS = ("openbox", "mutter")  # the desktops the dialog waits under too
 MANAGED_IDLE_SECONDS = 5
 KEY_PRESSES = 20
-SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
+SETTLE_SECONDS = 0.5  # no new frame (or CPU time) for this long: the run is settled
+QUIET_CPU_S = 0.001  # CPU time a settled run may take in SETTLE_SECONDS
+START_TIMEOUT_S = 15
+PEAK_RUNS = 3  # runs of each peak-memory figure; the largest is taken
 PEER_START_SECONDS = 3  # the DOS emulator's start, before its figures are taken
 PEER_IDLE_SECONDS = 5
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -190,7 +193,7 @@ def wait_until(ready, seconds, failure):
 class Run:
     """One process: its start time, its present log, its end."""
 
-    def __init__(self, command, env=None, present_log=None):
+    def __init__(self, command, env=None, present_log=None, stderr=subprocess.PIPE):
         self.env = dict(os.environ, **(env or {}))
         self.log_path = None
         if present_log:
@@ -198,10 +201,8 @@ class Run:
             os.close(handle)
             self.env.update(LD_PRELOAD=present_log, DMPSETUP_PRESENT_LOG=self.log_path)
         self.start = now_ns()
-        self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
         self.status = None
-        self.peak_kb_at_end = None
 
     def presents(self):
         """(nanoseconds, uploads, hash) of every frame presented so far."""
@@ -251,9 +252,27 @@ class Run:
             return status_value(f.read(), name)
 
     def peak_kb(self):
-        """Peak memory so far of the running process (VmHWM), or of the
-        ended one (its rusage) once waited for."""
-        return self.status_field("VmHWM") if self.status is None else self.peak_kb_at_end
+        """Peak memory so far of the running process (VmHWM). The rusage of
+        an ended child is no measure of it: it counts the memory of the
+        forked bench before the program was executed."""
+        return self.status_field("VmHWM")
+
+    def cpu_settled(self):
+        """Waits until the run's CPU time grows by less than QUIET_CPU_S in
+        SETTLE_SECONDS (a waiting program still wakes now and then); the
+        CPU seconds then."""
+        deadline = time.monotonic() + START_TIMEOUT_S
+        samples = []  # (seconds, CPU seconds)
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("%s ended early" % self.process.args[0])
+            now = time.monotonic()
+            samples.append((now, self.cpu_ns() / 1e9))
+            old = [cpu for t, cpu in samples if now - t >= SETTLE_SECONDS]
+            if old and samples[-1][1] - old[-1] < QUIET_CPU_S:
+                return samples[-1][1]
+            time.sleep(0.05)
+        raise RuntimeError("%s never settled" % self.process.args[0])
 
     def libraries(self):
         """The shared objects the running process maps."""
@@ -261,12 +280,11 @@ class Run:
             return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
 
     def wait(self, stop=False):
-        """Ends the run (SIGTERM when stop) and keeps its status and peak RSS."""
+        """Ends the run (SIGTERM when stop) and keeps its status."""
         if stop:
             self.process.send_signal(signal.SIGTERM)
-        _, status, usage = os.wait4(self.process.pid, 0)
+        _, status = os.waitpid(self.process.pid, 0)
         self.process.returncode = self.status = os.waitstatus_to_exitcode(status)
-        self.peak_kb_at_end = usage.ru_maxrss
         if self.log_path:
             os.unlink(self.log_path)
         return self
@@ -286,16 +304,31 @@ def first_with_hash(frames, wanted, after_ns=0):
     return next((t for t, _, h in frames if t > after_ns and h == wanted), None)
 
 
+def peak_at_printer(command, printer):
+    """Peak memory of a run that has sent, as it waits for the printer (a
+    FIFO) to take the bytes; then the printer takes them."""
+    run = Run(command + ["--printer", printer])
+    run.cpu_settled()
+    peak = run.peak_kb()
+    with open(printer, "rb") as taken:
+        taken.read()
+    if run.wait().status != 0:
+        raise RuntimeError("%s ended with status %d" % (" ".join(command), run.status))
+    return peak
+
+
 def headless_figures(program, scratch):
     script = os.path.join(scratch, "empty.txt")
     open(script, "w").close()
-    printer = os.path.join(scratch, "printer.out")
-    waiting, helps, peaks, send_peaks = [], [], [], []
+    go = os.path.join(scratch, "go.txt")
+    with open(go, "w") as out:
+        out.write("key Enter\n")
+    printer = os.path.join(scratch, "printer.fifo")
+    os.mkfifo(printer)
+    peaks = [peak_at_printer([program, "--headless", "--script", go], printer) for _ in range(PEAK_RUNS)]
+    send_peaks = [peak_at_printer([program, "--send"], printer) for _ in range(PEAK_RUNS)]
+    waiting, helps = [], []
     for _ in range(STARTS):
-        run = Run([program, "--send", "--printer", printer]).wait()
-        if run.status != 0:
-            raise RuntimeError("--send ended with status %d" % run.status)
-        send_peaks.append(run.peak_kb())
         run = Run([program, "--help"]).wait()
         helps.append((now_ns() - run.start) / 1e9)
         run = Run([program, "--headless", "--script", script, "--printer", os.devnull])
@@ -303,7 +336,6 @@ def headless_figures(program, scratch):
         waiting.append((now_ns() - run.start) / 1e9)
         if run.status != 3:
             raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % run.status)
-        peaks.append(run.peak_kb())
     return {
         "headless_start_s": statistics.median(waiting),
         "help_s": statistics.median(helps),

@@ -123,10 +123,11 @@ def kernel_rows(table, bench):
 
 def more_row(table, what, baseline, target, measured_s, baseline_s, limit_s, digits=1, note=""):
     """A row of a time against its baseline: "N ms more (M ms against B ms)",
-    met when at most limit_s more."""
+    met when at most limit_s more (no verdict without a limit)."""
     extra = measured_s - baseline_s
     table.add(what, baseline, target, "%.*f ms more (%.*f ms against %.*f ms%s)" % (
-        digits, extra * 1e3, digits, measured_s * 1e3, digits, baseline_s * 1e3, note), extra <= limit_s)
+        digits, extra * 1e3, digits, measured_s * 1e3, digits, baseline_s * 1e3, note),
+              None if limit_s is None else extra <= limit_s)
 
 
 def process_rows(table, p):
@@ -155,7 +156,7 @@ def process_rows(table, p):
                   p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
               p["key_latency_max_s"] <= FRAME_S)
     headless_mb = p["headless_peak_kb"] / 1024
-    table.add("peak memory of the waiting dialog, headless", "none", "under 8 MB", "%.1f MB" % headless_mb,
+    table.add("peak memory of the dialog headless, through GO to the printer's wait", "none", "under 8 MB", "%.1f MB" % headless_mb,
               headless_mb < 8)
     send_mb = p["send_peak_kb"] / 1024
     table.add("peak memory of `--send --printer FILE`", "none", "under 6 MB", "%.1f MB" % send_mb, send_mb < 6)
@@ -195,6 +196,9 @@ def wayland_rows(table, w):
     table.add("peak memory of the waiting dialog, Wayland", "a bare wl_shm window of the same size, two buffers",
               "at most 1.3x", "%.2fx (%.1f MB against %.1f MB)" % (
                   ratio, w["wayland_peak_kb"] / 1024, w["bare_wayland_peak_kb"] / 1024), ratio <= 1.3)
+    more_row(table, "start to the dialog's first presented frame, Wayland (sway headless)",
+             "the bare wl_shm window, to its second buffer committed", "none (a figure)", w["wayland_first_frame_s"],
+             w["bare_wayland_first_frame_s"], None)
     table.add("shared objects mapped while the dialog waits, Wayland", "the bare wl_shm window",
               "none (a figure)", "%d against %d" % (w["wayland_libraries"], w["bare_wayland_libraries"]), None)
     extra = w["wayland_start_cpu_s"] - w["x11_start_cpu_s"]

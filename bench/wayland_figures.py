@@ -3,18 +3,22 @@
 the same run: peak memory of the waiting dialog under sway (headless, pixman
 renderer) against the same dialog on X11 through SDL under Xvfb at the same
 scale, and against a bare wl_shm window of the bench's own of the same size
-(bench/process/BareWaylandWindow.cpp); CPU from start to the dialog waiting
-on Wayland against X11; CPU while the dialog waits on Wayland.
+(bench/process/BareWaylandWindow.cpp), and the shared objects each maps; the
+start to the first frame presented against the same bare window; CPU from
+start to the dialog waiting on Wayland against X11; CPU while the dialog
+waits on Wayland.
 
 A run counts as waiting once its CPU time has grown by less than 1 ms in
-half a second.
+half a second (Run.cpu_settled).
 sway starts as the tests start it (tests/support/sway-start.txt).
 
     wayland_figures.py BENCH_BUILD_DIR [--json FILE]
 """
 
 import os
+import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -27,10 +31,7 @@ from process_figures import Run
 SCALE = process_figures.SCALE
 WINDOW = process_figures.WINDOW
 STARTS = 5
-SETTLE_SECONDS = 0.5
-QUIET_CPU_S = 0.001
 IDLE_SECONDS = 5
-START_TIMEOUT_S = 15
 
 
 SWAY_START = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support",
@@ -77,7 +78,7 @@ class Sway:
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK")}
         env.update(environment, XDG_RUNTIME_DIR=self.runtime)
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + START_TIMEOUT_S
+        deadline = time.monotonic() + process_figures.START_TIMEOUT_S
         while time.monotonic() < deadline:
             sockets = [n for n in os.listdir(self.runtime) if n.startswith("wayland-") and not n.endswith(".lock")]
             if sockets:
@@ -102,40 +103,47 @@ class Sway:
         return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket}
 
 
-def waiting(run):
-    """Waits until the run's CPU time grows by less than QUIET_CPU_S in
-    SETTLE_SECONDS (a waiting program still wakes now and then); the CPU
-    time then."""
-    deadline = time.monotonic() + START_TIMEOUT_S
-    samples = []  # (seconds, CPU seconds)
-    while time.monotonic() < deadline:
-        if run.process.poll() is not None:
-            raise RuntimeError("%s ended early: %s" % (run.process.args[0], run.process.stderr.read()))
-        now = time.monotonic()
-        samples.append((now, run.cpu_ns() / 1e9))
-        old = [cpu for t, cpu in samples if now - t >= SETTLE_SECONDS]
-        if old and samples[-1][1] - old[-1] < QUIET_CPU_S:
-            return samples[-1][1]
-        time.sleep(0.05)
-    raise RuntimeError("%s never settled" % run.process.args[0])
+# A request in libwayland's log (WAYLAND_DEBUG=client):
+#   [MILLISECONDS]  -> INTERFACE@ID.REQUEST(ARGUMENTS)
+REQUEST = re.compile(r"\[\s*(\d+\.\d+)\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
+# Its clock: the wall clock's microseconds modulo 2^32, shown as milliseconds.
+LOG_CLOCK_MS = 2 ** 32 / 1000
 
 
-def starts(command, env):
-    """CPU to waiting (the median of STARTS runs), the largest peak memory,
-    and the shared objects mapped while waiting."""
-    cpus, peaks, libraries = [], [], 0
+def first_frame_s(command, env):
+    """Seconds from the start to the frame the run then waits with (the
+    median of STARTS runs): the last buffer committed on its window's
+    surface before it waits, as libwayland's log of requests times it."""
+    seconds = []
     for _ in range(STARTS):
-        run = Run(command, env)
-        cpus.append(waiting(run))
-        peaks.append(run.peak_kb())
-        libraries = run.libraries()
-        run.wait(stop=True)
-    return statistics.median(cpus), max(peaks), libraries
+        with tempfile.TemporaryFile() as log:
+            started_ms = time.time() * 1000 % LOG_CLOCK_MS
+            run = Run(command, dict(env, WAYLAND_DEBUG="client"), stderr=log)
+            run.cpu_settled()
+            run.process.send_signal(signal.SIGTERM)
+            run.wait()
+            log.seek(0)
+            window, attached, shown_ms = None, False, None
+            for line in log.read().decode(errors="replace").splitlines():
+                request = REQUEST.match(line)
+                if not request:
+                    continue
+                at_ms, interface, object_id, name, arguments = request.groups()
+                if interface == "xdg_wm_base" and name == "get_xdg_surface":
+                    window = arguments.rpartition("wl_surface@")[2]
+                elif interface == "wl_surface" and object_id == window and name == "attach":
+                    attached = not arguments.startswith("nil")
+                elif interface == "wl_surface" and object_id == window and name == "commit" and attached:
+                    shown_ms, attached = float(at_ms), False
+        if shown_ms is None:
+            raise RuntimeError("%s committed no buffer on its window" % command[0])
+        seconds.append((shown_ms - started_ms) % LOG_CLOCK_MS / 1000)
+    return statistics.median(seconds)
 
 
 def idle_percent(command, env):
     run = Run(command, env)
-    waiting(run)
+    run.cpu_settled()
     cpu_ns, t0 = run.cpu_ns(), time.monotonic()
     time.sleep(IDLE_SECONDS)
     cpu_ns, seconds = run.cpu_ns() - cpu_ns, time.monotonic() - t0
@@ -156,6 +164,8 @@ def measure(build_dir):
         (figures["wayland_start_cpu_s"], figures["wayland_peak_kb"],
          figures["wayland_libraries"]) = starts(dialog, env)
         figures["wayland_idle_cpu_percent"] = idle_percent(dialog, env)
+        figures["wayland_first_frame_s"] = first_frame_s(dialog, env)
+        figures["bare_wayland_first_frame_s"] = first_frame_s([bare, str(WINDOW[0]), str(WINDOW[1])], sway.env())
         _, figures["bare_wayland_peak_kb"], figures["bare_wayland_libraries"] = starts(
             [bare, str(WINDOW[0]), str(WINDOW[1])], sway.env())
     return figures

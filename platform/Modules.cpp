@@ -13,7 +13,8 @@ void* OpenModule(std::string_view name, std::string& failure) {
     failure = "cannot tell where the program is: " + error.message();
     return nullptr;
   }
-  const std::string path = (self.parent_path() / DMPSETUP_MODULE_DIRECTORY / name).lexically_normal().string();
+  const std::string path =
+      (self.parent_path() / DMPSETUP_MODULE_DIRECTORY / name).lexically_normal().string();
   void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) failure = dlerror();
   return module;

@@ -56,9 +56,9 @@ auto Forward(const char* name) {
 #define CUPS_ARGUMENTS_7 CUPS_ARGUMENTS_6, a6
 #define CUPS_ARGUMENTS_8 CUPS_ARGUMENTS_7, a7
 #define CUPS_ARGUMENTS_9 CUPS_ARGUMENTS_8, a8
-#define CUPS_FUNCTION(count, name)                                                           \
-  extern "C" Signature<decltype(&name)>::Result name(CUPS_PARAMETERS_##count(name)) {        \
-    return Forward<&name>(#name)(CUPS_ARGUMENTS_##count);                                   \
+#define CUPS_FUNCTION(count, name)                                                    \
+  extern "C" Signature<decltype(&name)>::Result name(CUPS_PARAMETERS_##count(name)) { \
+    return Forward<&name>(#name)(CUPS_ARGUMENTS_##count);                             \
   }
 
 CUPS_FUNCTION(4, cupsCancelJob2)
@@ -114,9 +114,9 @@ CUPS_FUNCTION(2, ippWrite)
 
 // A function of variable arguments cannot be forwarded as it is: the
 // resource is formatted here, as libcups does, and the URI assembled from it.
-extern "C" http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int urilen, const char* scheme,
-                                              const char* username, const char* host, int port,
-                                              const char* resourcef, ...) {
+extern "C" http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int urilen,
+                                              const char* scheme, const char* username, const char* host,
+                                              int port, const char* resourcef, ...) {
   char resource[1024];
   va_list arguments;
   va_start(arguments, resourcef);

@@ -1,12 +1,11 @@
 // The sound module: tones through SDL audio, SDL's audio subsystem alone.
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/sound/Sound.h"
 
@@ -126,6 +125,4 @@ void SdlTones::CloseWhenQuiet() {
 
 }  // namespace platform::sound
 
-extern "C" platform::sound::ToneOutput* dmpsetup_tone_output() {
-  return new platform::sound::SdlTones;
-}
+extern "C" platform::sound::ToneOutput* dmpsetup_tone_output() { return new platform::sound::SdlTones; }

@@ -1,9 +1,15 @@
 // A run maps the libraries of what it uses only: the dialog headless and a
 // --send to a file map nothing of the window backends (SDL, X11, Wayland,
-// xkbcommon, the program's modules) and nothing of CUPS, so that a new
-// direct link cannot bring them back unnoticed.
+// xkbcommon, the program's modules), nothing of CUPS and, writing no PNG
+// file, nothing of libpng, so that a new direct link cannot bring them back
+// unnoticed. libcups is opened when CUPS is asked, and its absence is then a
+// line.
+#include <cups/cups.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,20 +44,64 @@ TEST_P(LoadedLibraries, AreNoneOfTheWindowsOrOfCups) {
   ProgramRun run;
   run.environment["LD_PRELOAD"] = MAPS_AT_EXIT;
   run.environment["DMPSETUP_MAPS_FILE"] = run.Path("maps").string();
-  const RunResult result =
-      GetParam().script.empty() ? run.Execute({"--send", "--printer", run.printer}) : run.Run(GetParam().script);
+  // Under the sanitizers the copier is loaded after their run-time.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  const RunResult result = GetParam().script.empty() ? run.Execute({"--send", "--printer", run.printer})
+                                                     : run.Run(GetParam().script);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_FALSE(run.PrinterBytes().empty());
   const std::vector<std::string> objects = MappedObjects(app_tests::ReadFile(run.Path("maps")));
   ASSERT_FALSE(objects.empty());
   for (const std::string& object : objects)
-    for (const char* unused : {"libSDL2", "libX11", "libwayland", "libxkbcommon", "libcups", "libgnutls", "dmpsetup-"})
+    for (const char* unused :
+         {"libSDL2", "libX11", "libwayland", "libxkbcommon", "libcups", "libgnutls", "libpng", "dmpsetup-"})
       EXPECT_EQ(object.find(unused), std::string::npos) << object;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LoadedLibraries,
                          testing::Values(RunCase{"HeadlessDialogThroughGo", {"key Enter"}},
                                          RunCase{"SendToAFile", {}}),
-                         [](const testing::TestParamInfo<RunCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<RunCase>& param_info) {
+                           return param_info.param.name;
+                         });
+
+// Runs the program where libcups cannot be opened: in a mount namespace of
+// its own with the library's file covered by an empty one. nullopt where
+// this process may not make one.
+std::optional<RunResult> RunWithoutLibcups(const std::vector<std::string>& arguments) {
+  Dl_info library{};
+  if (!dladdr(reinterpret_cast<void*>(&cupsServer), &library) || !library.dli_fname) return std::nullopt;
+  ProgramRun run;
+  run.program = "/usr/bin/unshare";
+  std::vector<std::string> command = {"--mount",
+                                      "--propagation",
+                                      "private",
+                                      "/bin/sh",
+                                      "-c",
+                                      "mount --bind /dev/null \"$1\" || exit 99; shift; exec \"$@\"",
+                                      "sh",
+                                      library.dli_fname,
+                                      DMPSETUP_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const RunResult result = run.Execute(command);
+  if (result.status == 99 || result.err.find("unshare: ") != std::string::npos) return std::nullopt;
+  return result;
+}
+
+TEST(CupsLibraryMissing, AQueueIsErrorSixtyEightAndTheListingSaysSo) {
+  const std::optional<RunResult> sent = RunWithoutLibcups({"--send", "--queue", "dmp"});
+  if (!sent) GTEST_SKIP() << "no mount namespace can be made here";
+  EXPECT_EQ(sent->status, 1);
+  EXPECT_EQ(sent->err,
+            "dmpsetup: cannot send to the CUPS queue dmp: the CUPS library libcups.so.2 is not installed "
+            "(error 68, device unavailable; the package libcups2 has it)\n");
+  const std::optional<RunResult> listed = RunWithoutLibcups({"--list-printers"});
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->status, 0) << listed->err;
+  EXPECT_NE(listed->out.find("the CUPS library libcups.so.2 is not installed: no CUPS queues listed\n"),
+            std::string::npos)
+      << listed->out;
+}
 
 }  // namespace

@@ -86,9 +86,10 @@ inline SwayStart ReadSwayStart(int width, int height, int scale) {
   SwayStart start;
   std::ifstream file(DMPSETUP_SOURCE_DIR "/tests/support/sway-start.txt");
   for (std::string line; std::getline(file, line);) {
-    for (const auto& [name, value] : {std::pair<std::string, int>{"{width}", width}, {"{height}", height},
-                                      {"{scale}", scale}})
-      for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), std::to_string(value));
+    for (const auto& [name, value] :
+         {std::pair<std::string, int>{"{width}", width}, {"{height}", height}, {"{scale}", scale}})
+      for (size_t at; (at = line.find(name)) != std::string::npos;)
+        line.replace(at, name.size(), std::to_string(value));
     std::istringstream words(line);
     std::string kind, rest;
     words >> kind;
@@ -127,7 +128,8 @@ class Compositor {
       const std::string config = runtime_ + "/sway.config";
       std::ofstream(config) << start.config << settings.sway_config << "\n";
       chmod(config.c_str(), 0644);
-      options.environment.insert(options.environment.end(), start.environment.begin(), start.environment.end());
+      options.environment.insert(options.environment.end(), start.environment.begin(),
+                                 start.environment.end());
       options.environment.push_back("DISPLAY");
       if (as_nobody) argv = start.as_root;
       argv.insert(argv.end(), {"sway", "-c", config});
