@@ -103,6 +103,19 @@ class Sway:
         return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket}
 
 
+def starts(command, env):
+    """CPU to waiting (the median of STARTS runs), the largest peak memory,
+    and the shared objects mapped while waiting."""
+    cpus, peaks, libraries = [], [], 0
+    for _ in range(STARTS):
+        run = Run(command, env)
+        cpus.append(run.cpu_settled())
+        peaks.append(run.peak_kb())
+        libraries = run.libraries()
+        run.wait(stop=True)
+    return statistics.median(cpus), max(peaks), libraries
+
+
 # A request in libwayland's log (WAYLAND_DEBUG=client):
 #   [MILLISECONDS]  -> INTERFACE@ID.REQUEST(ARGUMENTS)
 REQUEST = re.compile(r"\[\s*(\d+\.\d+)\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)$")

@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -102,6 +104,22 @@ TEST(CupsLibraryMissing, AQueueIsErrorSixtyEightAndTheListingSaysSo) {
   EXPECT_NE(listed->out.find("the CUPS library libcups.so.2 is not installed: no CUPS queues listed\n"),
             std::string::npos)
       << listed->out;
+}
+
+// The program without its modules beside it (copied elsewhere alone): a
+// window cannot open, and one line says which module is missing.
+TEST(WindowModuleMissing, IsOneLineAndAFailedRun) {
+  ProgramRun run;
+  std::filesystem::create_directory(run.Path("bin"));
+  std::filesystem::copy_file(DMPSETUP_PROGRAM, run.Path("bin/dmpsetup"));
+  run.program = run.Path("bin/dmpsetup").string();
+  const RunResult result =
+      run.Execute({"--backend", "x11", "--drive", "C=" DMPSETUP_DATA_DIR, "--printer", run.printer});
+  EXPECT_EQ(result.status, 1);
+  const std::string line =
+      "dmpsetup: cannot open the window: the program's module dmpsetup-x11.so cannot be opened: ";
+  EXPECT_EQ(result.err.substr(0, line.size()), line);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 }  // namespace
