@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
-same run: start-up headless and under SDL, `--list-printers` with 20 queues on
-a private CUPS server, the start with a saved printer setting, CPU while the
-dialog waits, a key press to its changed frame on the screen, and peak memory;
-CPU while the dialog waits under real window managers (openbox, mutter); and
-Debian's DOS emulator at its prompt as a peer, where it is installed.
+same run: start-up headless and under SDL, the first tone, `--list-printers`
+with 20 queues on a private CUPS server, the start with a saved printer
+setting, CPU while the dialog waits, a key press to its changed frame on the
+screen, and peak memory; CPU while the dialog waits under real window
+managers (openbox, mutter); and Debian's DOS emulator at its prompt as a
+peer, where it is installed.
 
 SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
 1280 x 960 at scale 2, the default on such a screen). Frames are observed
@@ -571,12 +572,23 @@ def peer_figures(display, scratch):
             "peer_peak_kb": peak_kb}
 
 
+def first_tone_figures(build_dir):
+    """The wait of a first tone in a fresh process (bench/process/FirstTone.cpp),
+    with SDL's own choice of audio driver: the median of STARTS runs."""
+    command = [os.path.join(build_dir, "bench", "first-tone")]
+    env = {k: v for k, v in os.environ.items() if k != "SDL_AUDIODRIVER"}
+    waits = [float(subprocess.run(command, env=env, capture_output=True, text=True, check=True).stdout) / 1e3
+             for _ in range(STARTS)]
+    return {"first_tone_s": statistics.median(waits)}
+
+
 def measure(build_dir):
     program = os.path.join(build_dir, "app", "dmpsetup")
     bare = os.path.join(build_dir, "bench", "bare-window")
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
+        figures.update(first_tone_figures(build_dir))
         figures.update(printer_figures(program, build_dir, scratch))
         with Xvfb() as xvfb:
             figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))

@@ -144,6 +144,9 @@ def process_rows(table, p):
     more_row(table, "CPU from start to the dialog waiting, SDL under Xvfb",
              "the same bare surface window, to its first frame", "at most 60 ms more", p["sdl_start_cpu_s"],
              p["bare_start_cpu_s"], 0.060, note=", schedstat")
+    table.add("the first tone: from its call to its sound, the sound module, SDL audio and its device opened "
+              "in a fresh process", "none", "within 50 ms", "%.1f ms" % (p["first_tone_s"] * 1e3),
+              p["first_tone_s"] <= 0.050)
     idle_row(table, p, "idle", "SDL under Xvfb")
     for name in process_figures.WINDOW_MANAGERS:
         what = "SDL under %s on Xvfb" % name
