@@ -46,6 +46,8 @@ auto Forward(const char* name) {
 #define CUPS_PARAMETERS_7(n) CUPS_PARAMETERS_6(n), CUPS_P(n, 6)
 #define CUPS_PARAMETERS_8(n) CUPS_PARAMETERS_7(n), CUPS_P(n, 7)
 #define CUPS_PARAMETERS_9(n) CUPS_PARAMETERS_8(n), CUPS_P(n, 8)
+#define CUPS_PARAMETERS_10(n) CUPS_PARAMETERS_9(n), CUPS_P(n, 9)
+#define CUPS_PARAMETERS_11(n) CUPS_PARAMETERS_10(n), CUPS_P(n, 10)
 #define CUPS_ARGUMENTS_0
 #define CUPS_ARGUMENTS_1 a0
 #define CUPS_ARGUMENTS_2 CUPS_ARGUMENTS_1, a1
@@ -56,12 +58,15 @@ auto Forward(const char* name) {
 #define CUPS_ARGUMENTS_7 CUPS_ARGUMENTS_6, a6
 #define CUPS_ARGUMENTS_8 CUPS_ARGUMENTS_7, a7
 #define CUPS_ARGUMENTS_9 CUPS_ARGUMENTS_8, a8
+#define CUPS_ARGUMENTS_10 CUPS_ARGUMENTS_9, a9
+#define CUPS_ARGUMENTS_11 CUPS_ARGUMENTS_10, a10
 #define CUPS_FUNCTION(count, name)                                                    \
   extern "C" Signature<decltype(&name)>::Result name(CUPS_PARAMETERS_##count(name)) { \
     return Forward<&name>(#name)(CUPS_ARGUMENTS_##count);                             \
   }
 
 CUPS_FUNCTION(4, cupsCancelJob2)
+CUPS_FUNCTION(3, cupsDoAuthentication)
 CUPS_FUNCTION(5, cupsCreateJob)
 CUPS_FUNCTION(3, cupsDoRequest)
 CUPS_FUNCTION(0, cupsEncryption)
@@ -78,18 +83,24 @@ CUPS_FUNCTION(3, cupsWriteRequestData)
 CUPS_FUNCTION(8, httpAssembleURI)
 CUPS_FUNCTION(1, httpClearFields)
 CUPS_FUNCTION(1, httpClose)
+CUPS_FUNCTION(1, httpError)
 CUPS_FUNCTION(8, httpConnect2)
 CUPS_FUNCTION(1, httpFlush)
+CUPS_FUNCTION(1, httpGetAuthString)
 CUPS_FUNCTION(1, httpGetFd)
 CUPS_FUNCTION(1, httpGetReady)
+CUPS_FUNCTION(1, httpGetState)
 CUPS_FUNCTION(2, httpPost)
 CUPS_FUNCTION(3, httpReconnect2)
+CUPS_FUNCTION(11, httpSeparateURI)
 CUPS_FUNCTION(3, httpSetField)
 CUPS_FUNCTION(2, httpSetLength)
 CUPS_FUNCTION(4, httpSetTimeout)
+CUPS_FUNCTION(1, httpStatus)
 CUPS_FUNCTION(1, httpUpdate)
 CUPS_FUNCTION(2, httpWait)
 CUPS_FUNCTION(3, httpWrite2)
+CUPS_FUNCTION(4, ippAddBoolean)
 CUPS_FUNCTION(6, ippAddString)
 CUPS_FUNCTION(7, ippAddStrings)
 CUPS_FUNCTION(1, ippDelete)
@@ -106,10 +117,12 @@ CUPS_FUNCTION(1, ippGetStatusCode)
 CUPS_FUNCTION(3, ippGetString)
 CUPS_FUNCTION(1, ippGetValueTag)
 CUPS_FUNCTION(1, ippLength)
+CUPS_FUNCTION(0, ippNew)
 CUPS_FUNCTION(1, ippNewRequest)
 CUPS_FUNCTION(1, ippNextAttribute)
 CUPS_FUNCTION(0, ippPort)
 CUPS_FUNCTION(2, ippRead)
+CUPS_FUNCTION(2, ippSetState)
 CUPS_FUNCTION(2, ippWrite)
 
 // A function of variable arguments cannot be forwarded as it is: the
