@@ -18,14 +18,15 @@
 #include "app/PrinterIcon.h"
 #include "app/PrinterTroubleBox.h"
 #include "app/Program.h"
+#include "app/WindowModules.h"
+#include "platform/Modules.h"
 #include "platform/Png.h"
 #include "platform/QuotedName.h"
 #include "platform/Signals.h"
 #include "platform/headless/Headless.h"
 #include "platform/posix/Posix.h"
+#include "platform/printer/CupsLibrary.h"
 #include "platform/printer/PrinterTarget.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/wayland/Wayland.h"
 
 namespace {
 
@@ -115,7 +116,10 @@ dmpsetup::PrinterSources PrinterSourcesHere() {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
     return platform::printer::FindPrinterDevices(root && *root ? root : "/");
   };
-  sources.queues = platform::printer::ListCupsQueues;
+  sources.queues = [] {
+    const std::string problem = platform::printer::CupsLibraryProblem();
+    return problem.empty() ? platform::printer::ListCupsQueues() : platform::printer::CupsQueues{{}, problem};
+  };
   return sources;
 }
 
@@ -167,19 +171,19 @@ struct Screen {
 // Runs the program on a machine, with `box` answering the printer's
 // failures in its kernel and the focus moved by keys while the printer
 // waits drawn there, and returns its exit status.
-template <class Machine>
-int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBox &box,
+int Run(dmpsetup::MachineParts &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBox &box,
         const dmpsetup::CommandLine &command_line, const std::map<char, std::string> &drives, const Screen &screen) {
   platform::posix::DosDrives dos_drives(drives, 'C');
   platform::posix::ProcessEnvironment environment;
   platform::posix::HeapMemory memory;
-  platform::Platform machine_services{machine, machine, machine,    machine,     machine,
-                                      machine, printer, dos_drives, environment, memory};
+  platform::Platform machine_services{machine.display, machine.pointer, machine.keyboard, machine.clock,
+                                      machine.speaker, machine.text,    printer,          dos_drives,
+                                      environment,     memory};
   int status = 0;
   {
     vexo::Kernel k(machine_services);
     box.ShowIn(&k);
-    machine.SetFocusMark([&k](bool on_cancel) { dmpsetup::ShowDialogFocus(k, on_cancel); });
+    machine.set_focus_mark([&k](bool on_cancel) { dmpsetup::ShowDialogFocus(k, on_cancel); });
     try {
       status = screen.run(k);
     } catch (const vexo::ProgramEnd &end) {
@@ -194,10 +198,10 @@ int Run(Machine &machine, platform::Printer &printer, dmpsetup::PrinterTroubleBo
       status = kStatusScriptExhausted;
     }
     box.ShowIn(nullptr);
-    machine.SetFocusMark({});
+    machine.set_focus_mark({});
   }
   if (!command_line.last_frame.empty()) {
-    if (const auto frame = machine.LastFrame()) {
+    if (const auto frame = machine.last_frame()) {
       platform::WritePalettePng(command_line.last_frame, *frame);
     } else {
       std::cerr << "dmpsetup: no graphics screen was shown; " << platform::Quoted(command_line.last_frame)
@@ -220,29 +224,43 @@ int SetStandardOutputAside() {
 
 // Runs the program on a machine that also serves the printer's wait (where
 // the dialog's Cancel gives up on it), with the box that offers Retry.
-template <class Machine>
-int RunWaiting(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-               int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
-  machine.SetCancelButton(dmpsetup::DialogCancelButton());
+int RunWaiting(dmpsetup::MachineParts &machine, const dmpsetup::CommandLine &command_line,
+               const dmpsetup::PrinterChoice &choice, int standard_output, const std::map<char, std::string> &drives,
+               const Screen &screen) {
+  machine.set_cancel_button(dmpsetup::DialogCancelButton());
   dmpsetup::PrinterTroubleBox box(choice);
-  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, &machine, &box);
+  platform::printer::PrinterTarget printer = Printer(command_line, choice, standard_output, machine.waiter, &box);
   return Run(machine, printer, box, command_line, drives, screen);
 }
 
 // Runs the program in a window's machine, and says why the window did not
 // open where it did not.
-template <class Machine>
-int RunShown(Machine &machine, const dmpsetup::CommandLine &command_line, const dmpsetup::PrinterChoice &choice,
-             int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
+int RunShown(dmpsetup::MachineParts &machine, const dmpsetup::CommandLine &command_line,
+             const dmpsetup::PrinterChoice &choice, int standard_output, const std::map<char, std::string> &drives,
+             const Screen &screen) {
   const int status = RunWaiting(machine, command_line, choice, standard_output, drives, screen);
-  if (!machine.DisplayFailure().empty())
-    std::cerr << "dmpsetup: cannot open the window: " << machine.DisplayFailure() << '\n';
+  if (const std::string failure = machine.display_failure(); !failure.empty())
+    std::cerr << "dmpsetup: cannot open the window: " << failure << '\n';
   return status;
 }
 
 bool HasValue(const char *variable) {
   const char *value = std::getenv(variable);
   return value && *value;
+}
+
+// Builds the window's machine in its backend's module and runs `run` on it.
+int RunInModule(const char *module_name, const dmpsetup::WindowOptions &options, const dmpsetup::WindowRun &run) {
+  std::string failure;
+  void *module = platform::OpenModule(module_name, failure);
+  const auto entry =
+      module ? reinterpret_cast<dmpsetup::WindowEntry>(platform::ModuleFunction(module, dmpsetup::kWindowEntry))
+             : nullptr;
+  if (!entry)
+    throw Refusal{"cannot open the window: the program's module " + platform::Quoted(module_name) +
+                      (module ? std::string(" has no entry") : " cannot be opened: " + failure),
+                  kStatusError};
+  return entry(options, run);
 }
 
 // Runs the program in a window: a Wayland window of our own where the
@@ -253,23 +271,27 @@ int RunWindow(const dmpsetup::CommandLine &command_line, const dmpsetup::Printer
               int standard_output, const std::map<char, std::string> &drives, const Screen &screen) {
   using dmpsetup::Backend;
   const Backend backend = dmpsetup::BackendFor(command_line, std::getenv("DMPSETUP_BACKEND"));
-  const std::string &title = screen.title;
-  if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
-    platform::wayland::Machine machine({command_line.scale, command_line.fullscreen, title});
-    if (machine.Connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) {
-      return RunShown(machine, command_line, choice, standard_output, drives, screen);
-    }
-    std::cerr << "dmpsetup: " << machine.DisplayFailure() << "; the window opens on X11\n";
-  }
-  platform::sdl::Options options;
+  dmpsetup::WindowOptions options;
   options.scale = command_line.scale;
   options.fullscreen = command_line.fullscreen;
-  options.title = title;
+  options.title = screen.title;
+  const auto run_shown = [&](dmpsetup::MachineParts &machine) {
+    return RunShown(machine, command_line, choice, standard_output, drives, screen);
+  };
+  if (backend == Backend::kWayland || (backend == Backend::kAutomatic && HasValue("WAYLAND_DISPLAY"))) {
+    std::optional<std::string> unserved;
+    const int status = RunInModule(dmpsetup::kWaylandModule, options, [&](dmpsetup::MachineParts &machine) {
+      if (machine.connect() || backend == Backend::kWayland || !HasValue("DISPLAY")) return run_shown(machine);
+      unserved = machine.display_failure();
+      return 0;
+    });
+    if (!unserved) return status;
+    std::cerr << "dmpsetup: " << *unserved << "; the window opens on X11\n";
+  }
   dmpsetup::IconPixels icon = dmpsetup::PrinterIcon(dmpsetup::kWindowIconSize);
   options.icon_size = icon.size;
   options.icon = std::move(icon.argb);
-  platform::sdl::Machine machine(std::move(options));
-  return RunShown(machine, command_line, choice, standard_output, drives, screen);
+  return RunInModule(dmpsetup::kX11Module, options, run_shown);
 }
 
 // Runs the program on the headless display, driven by the script.
@@ -286,7 +308,8 @@ int RunHeadless(const dmpsetup::CommandLine &command_line, const dmpsetup::Print
     options.sound_log = &*sound_log;
   }
   platform::headless::Machine machine(std::move(options));
-  return RunWaiting(machine, command_line, choice, standard_output, drives, screen);
+  dmpsetup::MachineParts parts = dmpsetup::WaitingParts(machine);
+  return RunWaiting(parts, command_line, choice, standard_output, drives, screen);
 }
 
 // --choose-printer: the chooser window over what --list-printers lists;

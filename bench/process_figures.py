@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The process figures of dmpsetup, each against a baseline measured in the
-same run: start-up headless and under SDL, `--list-printers` with 20 queues on
-a private CUPS server, `--choose-printer` with the same queues, the start with a saved printer setting, CPU while the
-dialog waits, a key press to its changed frame on the screen, and peak memory;
-CPU while the dialog waits under real window managers (openbox, mutter); and
-Debian's DOS emulator at its prompt as a peer, where it is installed.
+same run: start-up headless and under SDL, the first tone, `--list-printers`
+with 20 queues on a private CUPS server, `--choose-printer` with the same
+queues, a raw job to one of them, the start with a saved printer setting,
+CPU while the dialog waits, a key press to its changed frame on the screen,
+and peak memory; CPU while the dialog waits under real window managers
+(openbox, mutter); and Debian's DOS emulator at its prompt as a peer, where
+it is installed.
 
 SDL runs happen under an Xvfb of their own (1280 x 1024, so the window is
 1280 x 960 at scale 2, the default on such a screen). Frames are observed
@@ -38,7 +40,10 @@ IDLE_SECONDS = 10
 WINDOW_MANAGERS = ("openbox", "mutter")  # the desktops the dialog waits under too
 MANAGED_IDLE_SECONDS = 5
 KEY_PRESSES = 20
-SETTLE_SECONDS = 0.5  # no new frame for this long: the screen is settled
+SETTLE_SECONDS = 0.5  # no new frame (or CPU time) for this long: the run is settled
+QUIET_CPU_S = 0.001  # CPU time a settled run may take in SETTLE_SECONDS
+START_TIMEOUT_S = 15
+PEAK_RUNS = 3  # runs of each peak-memory figure; the largest is taken
 PEER_START_SECONDS = 3  # the DOS emulator's start, before its figures are taken
 PEER_IDLE_SECONDS = 5
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -190,7 +195,7 @@ def wait_until(ready, seconds, failure):
 class Run:
     """One process: its start time, its present log, its end."""
 
-    def __init__(self, command, env=None, present_log=None):
+    def __init__(self, command, env=None, present_log=None, stderr=subprocess.PIPE):
         self.env = dict(os.environ, **(env or {}))
         self.log_path = None
         if present_log:
@@ -198,10 +203,8 @@ class Run:
             os.close(handle)
             self.env.update(LD_PRELOAD=present_log, DMPSETUP_PRESENT_LOG=self.log_path)
         self.start = now_ns()
-        self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
         self.status = None
-        self.peak_kb = None
 
     def presents(self):
         """(nanoseconds, uploads, hash) of every frame presented so far."""
@@ -250,13 +253,40 @@ class Run:
         with open("/proc/%d/status" % self.process.pid) as f:
             return status_value(f.read(), name)
 
+    def peak_kb(self):
+        """Peak memory so far of the running process (VmHWM). The rusage of
+        an ended child is no measure of it: it counts the memory of the
+        forked bench before the program was executed."""
+        return self.status_field("VmHWM")
+
+    def cpu_settled(self):
+        """Waits until the run's CPU time grows by less than QUIET_CPU_S in
+        SETTLE_SECONDS (a waiting program still wakes now and then); the
+        CPU seconds then."""
+        deadline = time.monotonic() + START_TIMEOUT_S
+        samples = []  # (seconds, CPU seconds)
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("%s ended early" % self.process.args[0])
+            now = time.monotonic()
+            samples.append((now, self.cpu_ns() / 1e9))
+            old = [cpu for t, cpu in samples if now - t >= SETTLE_SECONDS]
+            if old and samples[-1][1] - old[-1] < QUIET_CPU_S:
+                return samples[-1][1]
+            time.sleep(0.05)
+        raise RuntimeError("%s never settled" % self.process.args[0])
+
+    def libraries(self):
+        """The shared objects the running process maps."""
+        with open("/proc/%d/maps" % self.process.pid) as maps:
+            return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
+
     def wait(self, stop=False):
-        """Ends the run (SIGTERM when stop) and keeps its status and peak RSS."""
+        """Ends the run (SIGTERM when stop) and keeps its status."""
         if stop:
             self.process.send_signal(signal.SIGTERM)
-        _, status, usage = os.wait4(self.process.pid, 0)
+        _, status = os.waitpid(self.process.pid, 0)
         self.process.returncode = self.status = os.waitstatus_to_exitcode(status)
-        self.peak_kb = usage.ru_maxrss
         if self.log_path:
             os.unlink(self.log_path)
         return self
@@ -276,10 +306,30 @@ def first_with_hash(frames, wanted, after_ns=0):
     return next((t for t, _, h in frames if t > after_ns and h == wanted), None)
 
 
+def peak_at_printer(command, printer):
+    """Peak memory of a run that has sent, as it waits for the printer (a
+    FIFO) to take the bytes; then the printer takes them."""
+    run = Run(command + ["--printer", printer])
+    run.cpu_settled()
+    peak = run.peak_kb()
+    with open(printer, "rb") as taken:
+        taken.read()
+    if run.wait().status != 0:
+        raise RuntimeError("%s ended with status %d" % (" ".join(command), run.status))
+    return peak
+
+
 def headless_figures(program, scratch):
     script = os.path.join(scratch, "empty.txt")
     open(script, "w").close()
-    waiting, helps, peaks = [], [], []
+    go = os.path.join(scratch, "go.txt")
+    with open(go, "w") as out:
+        out.write("key Enter\n")
+    printer = os.path.join(scratch, "printer.fifo")
+    os.mkfifo(printer)
+    peaks = [peak_at_printer([program, "--headless", "--script", go], printer) for _ in range(PEAK_RUNS)]
+    send_peaks = [peak_at_printer([program, "--send"], printer) for _ in range(PEAK_RUNS)]
+    waiting, helps = [], []
     for _ in range(STARTS):
         run = Run([program, "--help"]).wait()
         helps.append((now_ns() - run.start) / 1e9)
@@ -288,11 +338,11 @@ def headless_figures(program, scratch):
         waiting.append((now_ns() - run.start) / 1e9)
         if run.status != 3:
             raise RuntimeError("the headless dialog ended with status %d, not waiting (3)" % run.status)
-        peaks.append(run.peak_kb)
     return {
         "headless_start_s": statistics.median(waiting),
         "help_s": statistics.median(helps),
         "headless_peak_kb": max(peaks),
+        "send_peak_kb": max(send_peaks),
     }
 
 
@@ -494,6 +544,8 @@ def managed_figures(program, present_log, scratch):
 
 
 def sdl_memory_figures(program, bare, display):
+    """Peak memory of the waiting dialog and of the bare windows, and the
+    shared objects the dialog and the bare surface window map."""
     env = {"DISPLAY": display}
     peaks = {}
     for name, command in (("bare", [bare, str(WINDOW[0]), str(WINDOW[1]), "surface"]),
@@ -504,7 +556,8 @@ def sdl_memory_figures(program, bare, display):
         time.sleep(2)  # well past the first frame: waiting
         if run.process.poll() is not None:
             raise RuntimeError("%s ended early" % command[0])
-        peaks[name + "_peak_kb"] = run.status_field("VmHWM")
+        peaks[name + "_peak_kb"] = run.peak_kb()
+        peaks[name + "_libraries"] = run.libraries()
         run.wait(stop=True)
     return peaks
 
@@ -537,10 +590,20 @@ def peer_figures(display, scratch):
     cpu_ns, t0 = run.cpu_ns(), time.monotonic()
     time.sleep(PEER_IDLE_SECONDS)
     cpu_ns, seconds = run.cpu_ns() - cpu_ns, time.monotonic() - t0
-    peak_kb = run.status_field("VmHWM")
+    peak_kb = run.peak_kb()
     run.wait(stop=True)
     return {"peer_installed": True, "peer_idle_cpu_percent": 100.0 * cpu_ns / 1e9 / seconds,
             "peer_peak_kb": peak_kb}
+
+
+def first_tone_figures(build_dir):
+    """The wait of a first tone in a fresh process (bench/process/FirstTone.cpp),
+    with SDL's own choice of audio driver: the median of STARTS runs."""
+    command = [os.path.join(build_dir, "bench", "first-tone")]
+    env = {k: v for k, v in os.environ.items() if k != "SDL_AUDIODRIVER"}
+    waits = [float(subprocess.run(command, env=env, capture_output=True, text=True, check=True).stdout) / 1e3
+             for _ in range(STARTS)]
+    return {"first_tone_s": statistics.median(waits)}
 
 
 def measure(build_dir):
@@ -549,6 +612,7 @@ def measure(build_dir):
     present_log = os.path.abspath(os.path.join(build_dir, "bench", "libpresent-log.so"))
     with tempfile.TemporaryDirectory() as scratch:
         figures = headless_figures(program, scratch)
+        figures.update(first_tone_figures(build_dir))
         figures.update(printer_figures(program, build_dir, scratch))
         with Xvfb() as xvfb:
             figures.update(sdl_start_figures(program, bare, present_log, xvfb.display))
@@ -559,8 +623,9 @@ def measure(build_dir):
     return figures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def main(measure, description):
+    """The command of a figures script: measures a bench build and reports."""
+    parser = argparse.ArgumentParser(description=description.split("\n")[0])
     parser.add_argument("build_dir")
     parser.add_argument("--json", help="write the figures to this file")
     args = parser.parse_args()
@@ -577,4 +642,4 @@ def report(figures, json_file):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(measure, __doc__))

@@ -121,39 +121,37 @@ def kernel_rows(table, bench):
                   None if value is None else value <= 1.15)
 
 
+def more_row(table, what, baseline, target, measured_s, baseline_s, limit_s, digits=1, note=""):
+    """A row of a time against its baseline: "N ms more (M ms against B ms)",
+    met when at most limit_s more (no verdict without a limit)."""
+    extra = measured_s - baseline_s
+    table.add(what, baseline, target, "%.*f ms more (%.*f ms against %.*f ms%s)" % (
+        digits, extra * 1e3, digits, measured_s * 1e3, digits, baseline_s * 1e3, note),
+              None if limit_s is None else extra <= limit_s)
+
+
 def process_rows(table, p):
-    extra = p["headless_start_s"] - p["help_s"]
-    table.add("start to the dialog drawn and waiting, headless", "the same binary with `--help`",
-              "under 20 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
-                  extra * 1e3, p["headless_start_s"] * 1e3, p["help_s"] * 1e3), extra < 0.020)
-    extra = p["list_printers_s"] - p["list_help_s"]
-    table.add("`--list-printers` with %d raw queues on a private CUPS server" % p["list_queues"],
-              "the same binary with `--help`", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
-                  extra * 1e3, p["list_printers_s"] * 1e3, p["list_help_s"] * 1e3), extra <= 0.050)
-    extra = p["choose_start_s"] - p["dialog_queues_start_s"]
-    table.add("`--choose-printer` to its window drawn and waiting, headless, %d raw queues on a private CUPS "
-              "server" % p["list_queues"], "the dialog's start to waiting, headless, the same queues",
-              "at most 5 ms more", "%.2f ms more (%.2f ms against %.2f ms)" % (
-                  extra * 1e3, p["choose_start_s"] * 1e3, p["dialog_queues_start_s"] * 1e3), extra <= 0.005)
-    extra = p["queue_send_s"] - p["file_send_s"]
-    table.add("a raw job to a local CUPS queue, `--send` start to exit (the job followed until completed)",
-              "`--send` to a file", "at most 50 ms more", "%.1f ms more (%.1f ms against %.1f ms)" % (
-                  extra * 1e3, p["queue_send_s"] * 1e3, p["file_send_s"] * 1e3), extra <= 0.050)
-    extra = p["saved_start_s"] - p["given_start_s"]
-    table.add("start to the dialog waiting, headless, GO's target from the saved setting",
-              "the same target given with `--printer`, no setting file", "under 2 ms more",
-              "%.2f ms more (%.2f ms against %.2f ms)" % (extra * 1e3, p["saved_start_s"] * 1e3,
-                                                         p["given_start_s"] * 1e3), extra < 0.002)
-    extra = p["sdl_start_s"] - p["bare_start_s"]
-    table.add("start to the dialog's first presented frame, SDL under Xvfb",
-              "a bare SDL window whose surface is shown once", "under 50 ms more",
-              "%.1f ms more (%.1f ms against %.1f ms)" % (extra * 1e3, p["sdl_start_s"] * 1e3,
-                                                         p["bare_start_s"] * 1e3), extra < 0.050)
-    extra = p["sdl_start_cpu_s"] - p["bare_start_cpu_s"]
-    table.add("CPU from start to the dialog waiting, SDL under Xvfb",
-              "the same bare surface window, to its first frame", "at most 60 ms more",
-              "%.1f ms more (%.1f ms against %.1f ms, schedstat)" % (
-                  extra * 1e3, p["sdl_start_cpu_s"] * 1e3, p["bare_start_cpu_s"] * 1e3), extra <= 0.060)
+    more_row(table, "start to the dialog drawn and waiting, headless", "the same binary with `--help`",
+             "under 20 ms more", p["headless_start_s"], p["help_s"], 0.020)
+    more_row(table, "`--list-printers` with %d raw queues on a private CUPS server" % p["list_queues"],
+             "the same binary with `--help`", "at most 50 ms more", p["list_printers_s"], p["list_help_s"], 0.050)
+    more_row(table, "`--choose-printer` to its window drawn and waiting, headless, %d raw queues on a private CUPS "
+             "server" % p["list_queues"], "the dialog's start to waiting, headless, the same queues",
+             "at most 5 ms more", p["choose_start_s"], p["dialog_queues_start_s"], 0.005, digits=2)
+    more_row(table, "a raw job to a local CUPS queue, `--send` start to exit (the job followed until completed)",
+             "`--send` to a file", "at most 50 ms more", p["queue_send_s"], p["file_send_s"], 0.050)
+    more_row(table, "start to the dialog waiting, headless, GO's target from the saved setting",
+             "the same target given with `--printer`, no setting file", "under 2 ms more", p["saved_start_s"],
+             p["given_start_s"], 0.002, digits=2)
+    more_row(table, "start to the dialog's first presented frame, SDL under Xvfb",
+             "a bare SDL window whose surface is shown once", "at most 17.3 ms more", p["sdl_start_s"],
+             p["bare_start_s"], 0.0173)
+    more_row(table, "CPU from start to the dialog waiting, SDL under Xvfb",
+             "the same bare surface window, to its first frame", "at most 60 ms more", p["sdl_start_cpu_s"],
+             p["bare_start_cpu_s"], 0.060, note=", schedstat")
+    table.add("the first tone: from its call to its sound, the sound module, SDL audio and its device opened "
+              "in a fresh process", "none", "within 50 ms", "%.1f ms" % (p["first_tone_s"] * 1e3),
+              p["first_tone_s"] <= 0.050)
     idle_row(table, p, "idle", "SDL under Xvfb")
     for name in process_figures.WINDOW_MANAGERS:
         what = "SDL under %s on Xvfb" % name
@@ -166,14 +164,18 @@ def process_rows(table, p):
                   p["key_latency_median_s"] * 1e3, p["key_latency_max_s"] * 1e3, p["key_presses"]),
               p["key_latency_max_s"] <= FRAME_S)
     headless_mb = p["headless_peak_kb"] / 1024
-    table.add("peak memory of the waiting dialog, headless", "none", "under 16 MB", "%.1f MB" % headless_mb,
-              headless_mb < 16)
+    table.add("peak memory of the dialog headless, through GO to the printer's wait", "none", "under 8 MB", "%.1f MB" % headless_mb,
+              headless_mb < 8)
+    send_mb = p["send_peak_kb"] / 1024
+    table.add("peak memory of `--send --printer FILE`", "none", "under 6 MB", "%.1f MB" % send_mb, send_mb < 6)
     ratio = p["sdl_peak_kb"] / p["bare_peak_kb"]
     table.add("peak memory of the waiting dialog, SDL", "a bare SDL window of the same size whose surface is shown "
-              "once", "at most 1.6x", "%.2fx (%.1f MB against %.1f MB; a bare window through SDL's renderer: "
+              "once", "at most 1.25x", "%.2fx (%.1f MB against %.1f MB; a bare window through SDL's renderer: "
               "%.1f MB cleared, %.1f MB presenting one 640 x 480 texture)" % (
                   ratio, p["sdl_peak_kb"] / 1024, p["bare_peak_kb"] / 1024, p["bare_renderer_peak_kb"] / 1024,
-                  p["bare_texture_peak_kb"] / 1024), ratio <= 1.6)
+                  p["bare_texture_peak_kb"] / 1024), ratio <= 1.25)
+    table.add("shared objects mapped while the dialog waits, SDL under Xvfb", "the bare SDL surface window",
+              "none (a figure)", "%d against %d" % (p["sdl_libraries"], p["bare_libraries"]), None)
     what = "peer: Debian's DOS emulator (dosbox) at its prompt, in a window under the same Xvfb"
     if not p["peer_installed"]:
         table.add(what, "the waiting dialog, SDL", "none (a peer)", "not installed", None)
@@ -198,9 +200,15 @@ def wayland_rows(table, w):
               "the same dialog on X11 through SDL under Xvfb, scale %d" % process_figures.SCALE, "at most 1.3x",
               "%.2fx (%.1f MB against %.1f MB)" % (ratio, w["wayland_peak_kb"] / 1024, w["x11_peak_kb"] / 1024),
               ratio <= 1.3)
-    table.add("peak memory of the waiting dialog, Wayland", "a bare wl_shm window of the same size, one buffer",
-              "none (a floor)", "%.1f MB against %.1f MB" % (w["wayland_peak_kb"] / 1024,
-                                                            w["bare_wayland_peak_kb"] / 1024), None)
+    ratio = w["wayland_peak_kb"] / w["bare_wayland_peak_kb"]
+    table.add("peak memory of the waiting dialog, Wayland", "a bare wl_shm window of the same size, two buffers",
+              "at most 1.3x", "%.2fx (%.1f MB against %.1f MB)" % (
+                  ratio, w["wayland_peak_kb"] / 1024, w["bare_wayland_peak_kb"] / 1024), ratio <= 1.3)
+    more_row(table, "start to the dialog's first presented frame, Wayland (sway headless)",
+             "the bare wl_shm window, to its second buffer committed", "none (a figure)", w["wayland_first_frame_s"],
+             w["bare_wayland_first_frame_s"], None)
+    table.add("shared objects mapped while the dialog waits, Wayland", "the bare wl_shm window",
+              "none (a figure)", "%d against %d" % (w["wayland_libraries"], w["bare_wayland_libraries"]), None)
     extra = w["wayland_start_cpu_s"] - w["x11_start_cpu_s"]
     table.add("CPU from start to the dialog waiting, Wayland", "the same on X11 through SDL under Xvfb",
               "at most the same", "%.1f ms against %.1f ms (schedstat)" % (

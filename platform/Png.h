@@ -19,4 +19,12 @@ void WritePalettePng(const std::string& file, const IndexImage& image);
 // Writes 8-bit RGBA pixels given as 0xAARRGGBB, row after row (icons).
 void WriteArgbPng(const std::string& file, int width, int height, const std::vector<uint32_t>& argb);
 
+// The program writes its PNG files through a module of its own
+// (dmpsetup-png.so, see Modules.h), opened at the first file written, so a
+// run that writes none maps neither libpng nor zlib (PngModule.cpp); the
+// tests and tools link Png.cpp itself. The module's entry:
+inline constexpr const char* kPngModule = "dmpsetup-png.so";
+inline constexpr const char* kPalettePngEntry = "dmpsetup_write_palette_png";
+using PalettePngEntry = void (*)(const std::string& file, const IndexImage& image);
+
 }  // namespace platform

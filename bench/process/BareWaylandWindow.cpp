@@ -1,5 +1,6 @@
 // The baseline of the Wayland process figures: a bare xdg-shell window of
-// the given size with one black wl_shm buffer, committed once, then waiting
+// the given size with two black wl_shm buffers, as the program keeps (one
+// shown while the next is drawn), each committed once, then waiting
 // for the compositor's events until it is closed (or sent SIGTERM): the
 // least a Wayland program that shows pixels does.
 //   bare-wayland-window WIDTH HEIGHT
@@ -81,17 +82,21 @@ int main(int argc, char** argv) {
   wl_surface_commit(surface);
   while (!client.configured && wl_display_dispatch(display) >= 0) {
   }
+  constexpr int kBuffers = 2;
   const int stride = width * 4, size = stride * height;
   const int fd = memfd_create("bare-wayland-window", MFD_CLOEXEC);
-  if (fd < 0 || ftruncate(fd, size) != 0) return Failed("no shared memory");
-  void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (fd < 0 || ftruncate(fd, kBuffers * size) != 0) return Failed("no shared memory");
+  void* pixels = mmap(nullptr, kBuffers * size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (pixels == MAP_FAILED) return Failed("no shared memory");
-  std::memset(pixels, 0, size);
-  wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, size);
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-  wl_surface_attach(surface, buffer, 0, 0);
-  wl_surface_damage(surface, 0, 0, width, height);
-  wl_surface_commit(surface);
+  std::memset(pixels, 0, kBuffers * size);
+  wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, kBuffers * size);
+  for (int i = 0; i < kBuffers; ++i) {
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, i * size, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_surface_attach(surface, buffer, 0, 0);
+    wl_surface_damage(surface, 0, 0, width, height);
+    wl_surface_commit(surface);
+  }
   while (!client.closed && wl_display_dispatch(display) >= 0) {
   }
   wl_display_disconnect(display);

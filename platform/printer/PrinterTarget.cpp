@@ -18,6 +18,7 @@
 
 #include "platform/QuotedName.h"
 #include "platform/Signals.h"
+#include "platform/printer/CupsLibrary.h"
 #include "platform/printer/PrinterTarget.h"
 #include "platform/printer/PrinterQueue.h"
 #include "platform/printer/PrinterWait.h"
@@ -298,7 +299,11 @@ Attempt PrinterTarget::Once(std::span<const uint8_t> bytes) {
   PrinterDeadline deadline(settings_.timeout_ms, settings_.waiter);
   Attempt attempt;
   if (!queue_.empty()) {
-    attempt = SendToQueue(queue_, bytes, deadline);
+    const std::string problem = CupsLibraryProblem();
+    attempt = problem.empty() ? SendToQueue(queue_, bytes, deadline)
+                              : Failed(Failure::kDeviceUnavailable,
+                                       "cannot send to the CUPS queue " + Quoted(queue_) + ": " + problem,
+                                       "the package libcups2 has it");
   } else if (target_.starts_with('|')) {
     attempt = WriteToCommand({"/bin/sh", "-c", target_.substr(1)}, target_.substr(1), bytes, deadline);
   } else if (target_ == "-") {

@@ -2,7 +2,8 @@
 // and keyboard as the PC's, the clock, and the speaker through SDL audio.
 //
 // Sections: options; the parts the machine is made of (key translator,
-// speaker, window); the machine. The frame tracker and the tick clock are
+// window); the machine. The speaker is the window backends' own
+// (platform/sound/Sound.h). The frame tracker and the tick clock are
 // the platform's own (FrameTracker.h, TickClock.h).
 //
 // The machine never spins. Every input or clock read pumps the event queue
@@ -28,6 +29,7 @@
 #include "platform/PictureArea.h"
 #include "platform/Platform.h"
 #include "platform/WindowDevices.h"
+#include "platform/sound/Sound.h"
 
 namespace platform::sdl {
 
@@ -132,34 +134,6 @@ class KeyTranslator {
 
  private:
   bool drop_text_ = false;
-};
-
-// ---------------------------------------------------------------------------
-// Speaker: square-wave tones through SDL audio. The audio device opens for a
-// tone and closes once it has been quiet a while, so a waiting program has no
-// audio thread running; without an audio device tones are silent.
-// ---------------------------------------------------------------------------
-
-class SquareWaveSpeaker {
- public:
-  SquareWaveSpeaker() = default;
-  ~SquareWaveSpeaker();
-  SquareWaveSpeaker(const SquareWaveSpeaker&) = delete;
-  SquareWaveSpeaker& operator=(const SquareWaveSpeaker&) = delete;
-  // Plays the tone and returns when its time has passed.
-  void Tone(double hz, int milliseconds);
-  // Closes the device when it has played everything and has been quiet for
-  // a while.
-  void CloseWhenQuiet();
-
- private:
-  bool Open();
-  bool audio_failed_ = false;
-  bool subsystem_ = false;
-  SDL_AudioDeviceID device_ = 0;
-  int rate_ = 0;
-  double phase_ = 0;
-  uint64_t last_tone_end_ms_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -276,7 +250,7 @@ class Machine final : public WindowDevices, public Speaker {
   Window window_;
   FrameTracker tracker_;
   KeyTranslator keys_in_;
-  SquareWaveSpeaker speaker_;
+  sound::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
 

@@ -1,7 +1,7 @@
 // The Wayland backend: a window of libwayland-client and xdg-shell with the
 // 16-colour screen in wl_shm buffers at the output's buffer scale, the
 // seat's pointer and keyboard (libxkbcommon) as the PC's, the clock, and the
-// speaker through SDL audio (no SDL video: nothing of OpenGL is loaded).
+// speaker of platform/sound (SDL audio, opened at the first tone).
 //
 // Sections: options; the window's size and scales; key translation; the
 // window (connection, surface, seat); the machine.
@@ -32,7 +32,7 @@
 #include "platform/PointerEvents.h"
 #include "platform/TickClock.h"
 #include "platform/WindowDevices.h"
-#include "platform/sdl/Sdl.h"
+#include "platform/sound/Sound.h"
 
 struct wl_display;
 struct wl_registry;
@@ -479,7 +479,7 @@ class Machine final : public WindowDevices, public Speaker {
 
   Options options_;
   Window window_{pointer_events_, keys_};
-  sdl::SquareWaveSpeaker speaker_;
+  sound::SquareWaveSpeaker speaker_;
 
   std::optional<bool> display_;
 };

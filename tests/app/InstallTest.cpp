@@ -55,6 +55,30 @@ TEST_F(Install, InstalledProgramFindsItsData) {
   EXPECT_GT(picture, 0);
 }
 
+// The installed program opens the window backend a run asks for from its
+// library folder: what stops the window is the display that is not there,
+// not a module it cannot find.
+TEST_F(Install, InstalledProgramOpensItsWindowBackends) {
+  const struct {
+    const char* backend;
+    const char* variable;
+    const char* value;
+  } cases[] = {{"x11", "DISPLAY", ":4093"}, {"wayland", "WAYLAND_DISPLAY", "dmpsetup-no-such-display"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.backend);
+    ProgramRun run;
+    run.program = Installed("bin/dmpsetup").string();
+    run.environment[c.variable] = c.value;
+    // Under the sanitizers: the display's libraries keep what they allocate.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const RunResult result = run.Execute({"--backend", c.backend, "--printer", run.printer});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("dmpsetup: cannot open the window: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("the program's module"), std::string::npos) << result.err;
+  }
+}
+
 // An icon file is an RGBA picture of its size, the printer drawn for that
 // size: every pixel wholly opaque or wholly clear (nothing blurred by
 // scaling), and the same pixels as the window's icon at its size.

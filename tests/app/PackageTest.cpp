@@ -57,7 +57,8 @@ TEST_F(Package, FieldsNameTheLibrariesTheProgramUses) {
       {"Section", {"utils"}},
       {"Maintainer", {"<", "@", ">"}},
       {"Depends",
-       {"libsdl2-2.0-0 (>=", "libpng16-16 (>=", "libc6 (>=", "libwayland-client0 (>=", "libxkbcommon0 (>="}},
+       {"libsdl2-2.0-0 (>=", "libpng16-16 (>=", "libc6 (>=", "libwayland-client0 (>=", "libxkbcommon0 (>=",
+        "libcups2 (>="}},
       {"Description", {"set the pitch and print quality of a Tandy DMP 440 printer\n ", "\n .\n "}},
   };
   for (const auto& f : fields) {

@@ -9,6 +9,10 @@ namespace app_tests {
 // Every file installed, relative to the prefix.
 inline constexpr const char* kInstalledFiles[] = {
     "bin/dmpsetup",
+    DMPSETUP_LIBRARY_DIR "/dmpsetup/dmpsetup-x11.so",
+    DMPSETUP_LIBRARY_DIR "/dmpsetup/dmpsetup-wayland.so",
+    DMPSETUP_LIBRARY_DIR "/dmpsetup/dmpsetup-sound.so",
+    DMPSETUP_LIBRARY_DIR "/dmpsetup/dmpsetup-png.so",
     "share/dmpsetup/ZORP/DMP16.PCX",
     "share/dmpsetup/VEXO.INI",
     "share/dmpsetup/QXSYS.FNT",

@@ -508,7 +508,7 @@ TEST(SdlSpeaker, WithoutASoundCardTonesAreSilentAndSayNothing) {
   unsetenv("SDL_AUDIODRIVER");
   testing::internal::CaptureStderr();
   {
-    platform::sdl::SquareWaveSpeaker speaker;
+    platform::sound::SquareWaveSpeaker speaker;
     speaker.Tone(880, 5);
     speaker.Tone(440, 5);
   }

@@ -76,6 +76,37 @@ inline std::optional<Screenshot> ReadRgbPng(const std::string& file) {
   return shot;
 }
 
+// How sway is started, as tests/support/sway-start.txt (which the bench
+// reads too) describes it, for an output of this size and scale.
+struct SwayStart {
+  std::vector<std::string> environment;
+  std::string config;
+  std::vector<std::string> as_root;
+};
+
+inline SwayStart ReadSwayStart(int width, int height, double scale, int outputs) {
+  SwayStart start;
+  std::ostringstream scale_text;
+  scale_text << scale;
+  std::ifstream file(DMPSETUP_SOURCE_DIR "/tests/support/sway-start.txt");
+  for (std::string line; std::getline(file, line);) {
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{width}", std::to_string(width)},
+                                      {"{height}", std::to_string(height)},
+                                      {"{scale}", scale_text.str()},
+                                      {"{outputs}", std::to_string(outputs)}})
+      for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
+    std::istringstream words(line);
+    std::string kind, rest;
+    words >> kind;
+    std::getline(words >> std::ws, rest);
+    if (kind == "environment") start.environment.push_back(rest);
+    if (kind == "config") start.config += rest + "\n";
+    if (kind == "as-root")
+      for (std::istringstream argv(rest); argv >> rest;) start.as_root.push_back(rest);
+  }
+  return start;
+}
+
 class Compositor {
  public:
   enum class Kind { kSway, kWestonHeadless, kWestonOnX, kKwin };
@@ -95,21 +126,19 @@ class Compositor {
     chmod(name, 0700);
     const bool as_nobody = settings.kind == Kind::kSway && geteuid() == 0;
     if (as_nobody && chown(name, 65534, 65534) != 0) return;
-    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
     testing_support::HelperProcess::Options options;
     options.log_file = runtime_ + "/compositor.log";
     options.environment = {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK"};
     std::vector<std::string> argv;
     if (settings.kind == Kind::kSway) {
+      const SwayStart start = ReadSwayStart(settings.width, settings.height, settings.scale, settings.outputs);
       const std::string config = runtime_ + "/sway.config";
-      std::ofstream(config) << "output HEADLESS-1 resolution " << size << " position 0 0 scale "
-                            << settings.scale << "\nxwayland disable\n"
-                            << settings.sway_config << "\n";
+      std::ofstream(config) << start.config << settings.sway_config << "\n";
       chmod(config.c_str(), 0644);
-      options.environment.insert(options.environment.end(),
-                                 {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                                  "DISPLAY", "WLR_HEADLESS_OUTPUTS=" + std::to_string(settings.outputs)});
-      if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+      options.environment.insert(options.environment.end(), start.environment.begin(),
+                                 start.environment.end());
+      options.environment.push_back("DISPLAY");
+      if (as_nobody) argv = start.as_root;
       argv.insert(argv.end(), {"sway", "-c", config});
     } else if (settings.kind == Kind::kKwin) {
       // The installed binary carries a file capability that keeps it from

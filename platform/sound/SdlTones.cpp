@@ -1,3 +1,5 @@
+// The sound module: tones through SDL audio, SDL's audio subsystem alone.
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -5,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/Sdl.h"
+#include "platform/sound/Sound.h"
 
-namespace platform::sdl {
+namespace platform::sound {
 
 namespace {
 
@@ -45,14 +47,31 @@ class StandardErrorQuiet {
   bool quiet_ = false;
 };
 
-}  // namespace
+class SdlTones final : public ToneOutput {
+ public:
+  SdlTones() = default;
+  ~SdlTones() override;
+  SdlTones(const SdlTones&) = delete;
+  SdlTones& operator=(const SdlTones&) = delete;
+  void Tone(double hz, int milliseconds) override;
+  void CloseWhenQuiet() override;
 
-SquareWaveSpeaker::~SquareWaveSpeaker() {
+ private:
+  bool Open();
+  bool audio_failed_ = false;
+  bool subsystem_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  int rate_ = 0;
+  double phase_ = 0;
+  uint64_t last_tone_end_ms_ = 0;
+};
+
+SdlTones::~SdlTones() {
   if (device_) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SquareWaveSpeaker::Open() {
+bool SdlTones::Open() {
   if (device_) return true;
   if (audio_failed_) return false;
   const StandardErrorQuiet quiet;
@@ -80,7 +99,7 @@ bool SquareWaveSpeaker::Open() {
   return true;
 }
 
-void SquareWaveSpeaker::Tone(double hz, int milliseconds) {
+void SdlTones::Tone(double hz, int milliseconds) {
   if (milliseconds <= 0) return;
   if (hz > 0 && Open()) {
     std::vector<int16_t> samples(static_cast<size_t>(int64_t{rate_} * milliseconds / 1000));
@@ -95,11 +114,15 @@ void SquareWaveSpeaker::Tone(double hz, int milliseconds) {
   last_tone_end_ms_ = SDL_GetTicks64();
 }
 
-void SquareWaveSpeaker::CloseWhenQuiet() {
+void SdlTones::CloseWhenQuiet() {
   if (!device_ || SDL_GetQueuedAudioSize(device_) != 0) return;
   if (SDL_GetTicks64() - last_tone_end_ms_ < kCloseAfterMs) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
-}  // namespace platform::sdl
+}  // namespace
+
+}  // namespace platform::sound
+
+extern "C" platform::sound::ToneOutput* dmpsetup_tone_output() { return new platform::sound::SdlTones; }
