@@ -154,8 +154,8 @@ class Printer {
 
 // What ended a wait for the printer that the user gave up: the dialog's
 // Cancel pressed (a click, or Space or Enter while it has the focus), Esc,
-// or the window closed.
-enum class WaitEnd { kCancel, kEsc, kClosed };
+// the window closed, or the connection to its display lost.
+enum class WaitEnd { kCancel, kEsc, kClosed, kDisplayLost };
 
 // The machine's side of a printer's wait: while the target takes the bytes,
 // the printer calls ServeWhilePrinting between short waits of its own, so

@@ -43,8 +43,8 @@ class PrinterGiveUp {
   // Keys and pointer: true when either gives up, and how.
   bool Watch(KeystrokeQueue& keys, PointerEvents& events, PointerState& pointer);
   WaitEnd end() const { return end_; }
-  // A wait given up by the window's closing.
-  void Closed() { end_ = WaitEnd::kClosed; }
+  // A wait given up by the window's end: closed, or its display lost.
+  void WindowEnded(WaitEnd how) { end_ = how; }
 
  private:
   // What one keystroke does; true when it gives up.

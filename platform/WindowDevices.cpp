@@ -45,7 +45,7 @@ bool WindowDevices::ServeWhilePrinting(int waited_ms) {
   if (failed_) ShowTitle(wait_view_.Title());
   failed_ = false;
   if (!PumpWhilePrinting()) {
-    give_up_.Closed();
+    give_up_.WindowEnded(LostDisplay() ? WaitEnd::kDisplayLost : WaitEnd::kClosed);
     return false;
   }
   if (give_up_.Watch(keys_, pointer_events_, pointer_)) return false;

@@ -40,8 +40,10 @@ class WindowDevices : public HostInput, public TextScreen, public PrinterWaiter 
 
  protected:
   explicit WindowDevices(const std::string& own_title) : wait_view_(own_title) {}
-  // Handles the window's pending events; false when it was closed.
+  // Handles the window's pending events; false when it was closed or its
+  // display was lost (LostDisplay tells which).
   virtual bool PumpWhilePrinting() = 0;
+  virtual bool LostDisplay() const = 0;
   virtual void ShowTitle(const std::string& title) = 0;
   // Presents a changed frame: when due, or now (the kernel's pointer back).
   virtual void PresentWhilePrinting(bool now) = 0;

@@ -62,6 +62,8 @@ std::string_view GivenUpPhrase(WaitEnd how) {
       return "Cancel was pressed";
     case WaitEnd::kEsc:
       return "Esc was pressed";
+    case WaitEnd::kDisplayLost:
+      return "the connection to the display was lost";
     case WaitEnd::kClosed:
       break;
   }

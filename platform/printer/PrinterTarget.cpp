@@ -327,9 +327,10 @@ int PrinterTarget::Write(std::span<const uint8_t> bytes) {
     if (attempt.failure == 0 && !attempt.abandoned) return 0;
     const PrinterTrouble trouble = TroubleOf(attempt, settings_.timeout_ms);
     if (attempt.failure != 0 && settings_.waiter) settings_.waiter->PrintingFailed(ShortReason(attempt, trouble, target_));
-    // A window closed while the printer waited ends the run: there is no
-    // window left to ask in.
-    const bool closed = attempt.abandoned && attempt.given_up_by == WaitEnd::kClosed;
+    // A window closed, or its display lost, while the printer waited ends
+    // the run: there is no window left to ask in.
+    const bool closed = attempt.abandoned && (attempt.given_up_by == WaitEnd::kClosed ||
+                                              attempt.given_up_by == WaitEnd::kDisplayLost);
     if (!closed && settings_.trouble && settings_.trouble->Retry(trouble)) continue;
     std::cerr << "dmpsetup: " << attempt.message << '\n' << std::flush;
     if (attempt.abandoned) throw PrinterAbandoned{};

@@ -143,4 +143,6 @@ bool Machine::PumpWhilePrinting() {
   return !quit_;
 }
 
+bool Machine::LostDisplay() const { return XDisplayLost(); }
+
 }  // namespace platform::sdl

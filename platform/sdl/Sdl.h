@@ -243,6 +243,7 @@ class Machine final : public WindowDevices, public Speaker {
   void PresentIfDue(bool before_wait);
   void WaitForEvent();
   bool PumpWhilePrinting() override;
+  bool LostDisplay() const override;
   void ShowTitle(const std::string& title) override { window_.SetTitle(title); }
   void PresentWhilePrinting(bool now) override { PresentIfDue(now); }
 

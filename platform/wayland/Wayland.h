@@ -474,6 +474,7 @@ class Machine final : public WindowDevices, public Speaker {
   void ThrowIfEnded();
   void PresentIfDue(bool before_wait);
   bool PumpWhilePrinting() override;
+  bool LostDisplay() const override { return window_.Failed(); }
   void ShowTitle(const std::string& title) override { window_.SetTitle(title); }
   void PresentWhilePrinting(bool now) override { PresentIfDue(now); }
 

@@ -788,6 +788,12 @@ TEST(ProgramWindowEnds, ALostDisplayIsOneLineAndLeavesNothingBehind) {
       const std::string line =
           "dmpsetup: the connection to the X display " + xvfb.display() + " was lost; the run ends\n";
       EXPECT_EQ(window.Err().rfind(line, 0), 0u) << window.Err();
+      // A wait the loss ended says so, not that the window was closed.
+      if (c.go) {
+        EXPECT_NE(window.Err().find("the connection to the display was lost while the printer waited"),
+                  std::string::npos)
+            << window.Err();
+      }
       EXPECT_TRUE(server.UnfinishedJobs("nopaper").empty());
       const std::vector<int> left = testing_support::StillRunning(pids);
       EXPECT_TRUE(left.empty()) << left.size() << " processes of the command are left";

@@ -1180,6 +1180,12 @@ TEST_P(WaylandWindowEnds, WithItsStatusAndItsLine) {
     if (line.starts_with("dmpsetup: ")) lines.push_back(line);
   ASSERT_EQ(lines.size(), c.lines.size()) << run.Errors();
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
+  // The wait's line says what ended it.
+  if (c.printing && c.end == WindowEnd::kCompositorGone) {
+    EXPECT_NE(lines.back().find(": the connection to the display was lost while the printer waited"),
+              std::string::npos)
+        << lines.back();
+  }
 }
 
 const std::string kDisplayGone = "dmpsetup: the Wayland display went away: ";
