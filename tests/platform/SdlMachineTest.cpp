@@ -291,13 +291,7 @@ TEST_F(SdlMachineTest, ALostDisplayEndsTheRunAtTheNextReadAndTheStoreFilesGo) {
     ASSERT_EQ(m.ProbeFlags(), 32);
     vexo::ScreenSetup(k, 12, -1);
     vexo::ReadConfig(k, "");
-    vexo::WindowRequest& w = k.windows.request;
-    w.WinLeft = 64;
-    w.WinTop = 80;
-    w.WinRight = 584;
-    w.WinBottom = 356;
-    w.WinTitle = "Store";
-    ASSERT_EQ(vexo::OpenWindow(k), 0);
+    testing_support::OpenDialogSizedWindow(k);
     ASSERT_GT(entries(), 1) << "the store is not on files";
     xvfb_.Kill();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -27,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OpenDialogSizedWindow;
 using testing_support::TestKernel;
 using testing_support::TestOptions;
 
@@ -36,16 +37,6 @@ TestOptions FilesOnly() {
   TestOptions options;
   options.memory = {0, 0, 1000};
   return options;
-}
-
-void OpenDialogSizedWindow(vexo::Kernel& k) {
-  vexo::WindowRequest& w = k.windows.request;
-  w.WinLeft = 64;
-  w.WinTop = 80;
-  w.WinRight = 584;
-  w.WinBottom = 356;
-  w.WinTitle = "Store";
-  ASSERT_EQ(vexo::OpenWindow(k), 0);
 }
 
 int StoreFilesIn(const fs::path& folder) {

@@ -1,11 +1,23 @@
 #include "tests/support/TestKernel.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/Keys.h"
 
 namespace testing_support {
+
+void OpenDialogSizedWindow(vexo::Kernel& k) {
+  vexo::WindowRequest& w = k.windows.request;
+  w.WinLeft = 64;
+  w.WinTop = 80;
+  w.WinRight = 584;
+  w.WinBottom = 356;
+  w.WinTitle = "Store";
+  ASSERT_EQ(vexo::OpenWindow(k), 0);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vexo-test-XXXXXX").string();

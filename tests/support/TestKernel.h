@@ -40,6 +40,10 @@ class RecordingPrinter final : public platform::Printer {
   }
 };
 
+// Opens a window the size of the dialog's, (64, 80)-(584, 356), and checks
+// that it opened: its saved background is a store entry the dialog's size.
+void OpenDialogSizedWindow(vexo::Kernel& k);
+
 // A fresh directory under the system's temporary directory, removed at the end.
 class TempDir {
  public:
