@@ -10,10 +10,11 @@ PROGRAM_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zl
 libwayland-dev wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth libxtst6 python3 python3-pil libstb-dev clang \
 libclang-rt-14-dev lintian appstream desktop-file-utils dpkg-dev file groff-base cups-daemon cups-client \
-openbox mutter dbus-daemon weston sway grim wtype xdotool fluxbox kwin-wayland libdbus-1-dev"
+openbox mutter dbus-daemon weston sway grim wtype xdotool fluxbox libdbus-1-dev"
 # Installed without what they recommend: kwin recommends the whole Plasma
-# desktop (about 670 packages, 2 GB), where its tests run kwin_x11 alone.
-BARE_TEST_PACKAGES="kwin-x11"
+# desktop (about 670 packages, 2 GB), where its tests run kwin_x11 and
+# kwin_wayland alone.
+BARE_TEST_PACKAGES="kwin-x11 kwin-wayland"
 DEB_PACKAGES="dpkg-dev file"
 # The browser page's tools: Debian's emscripten, and Chromium with a
 # DevTools-protocol client for the browser tests.

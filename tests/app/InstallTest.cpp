@@ -13,25 +13,21 @@
 namespace app_tests {
 namespace {
 
-// One installation into a prefix of its own, shared by the tests here.
+// An installation into a prefix of its own for each test (ctest runs each
+// in a process of its own): one that fails fails the test, where a failure
+// in a suite's set-up would only skip it.
 class Install : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    prefix_ = new testing_support::TempDir;
+  void SetUp() override {
     const std::string command = Quoted(CMAKE_COMMAND) + " --install " + Quoted(DMPSETUP_BUILD_DIR) +
-                                " --prefix " + Quoted(prefix_->path().string());
+                                " --prefix " + Quoted(prefix_.path().string());
     const CommandResult install = RunCommand(command);
     ASSERT_EQ(install.status, 0) << command << "\n" << install.output;
   }
-  static void TearDownTestSuite() {
-    delete prefix_;
-    prefix_ = nullptr;
-  }
-  static std::filesystem::path Installed(const std::string& file) { return prefix_->path() / file; }
+  std::filesystem::path Installed(const std::string& file) const { return prefix_.path() / file; }
 
-  static testing_support::TempDir* prefix_;
+  testing_support::TempDir prefix_;
 };
-testing_support::TempDir* Install::prefix_ = nullptr;
 
 TEST_F(Install, HoldsEveryFile) {
   for (const char* file : kInstalledFiles)

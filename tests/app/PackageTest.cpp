@@ -9,36 +9,30 @@
 namespace app_tests {
 namespace {
 
+// Each test makes the package afresh (ctest runs each in a process of its
+// own): a package that cannot be made fails the test, where a failure in
+// a suite's set-up would only skip it.
 class Package : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new testing_support::TempDir;
+  void SetUp() override {
     const std::string command = Quoted(CPACK_COMMAND) + " -G DEB --config " +
                                 Quoted(std::string(DMPSETUP_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-                                Quoted(directory_->path().string());
+                                Quoted(directory_.path().string());
     const CommandResult cpack = RunCommand(command);
     ASSERT_EQ(cpack.status, 0) << command << "\n" << cpack.output;
     const std::string architecture = RunCommand("dpkg --print-architecture").output;
-    file_ = new std::string((directory_->path() / ("dmpsetup_" DMPSETUP_VERSION "_" +
-                                                   architecture.substr(0, architecture.find('\n')) + ".deb"))
-                                .string());
+    package_ = (directory_.path() /
+                ("dmpsetup_" DMPSETUP_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb"))
+                   .string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(package_)) << package_;
   }
-  static void TearDownTestSuite() {
-    delete directory_;
-    delete file_;
-    directory_ = nullptr;
-    file_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(std::filesystem::is_regular_file(*file_)) << *file_; }
 
-  static testing_support::TempDir* directory_;
-  static std::string* file_;
+  testing_support::TempDir directory_;
+  std::string package_;
 };
-testing_support::TempDir* Package::directory_ = nullptr;
-std::string* Package::file_ = nullptr;
 
 TEST_F(Package, HoldsTheInstalledFilesUnderUsr) {
-  const CommandResult listing = RunCommand("dpkg-deb --contents " + Quoted(*file_));
+  const CommandResult listing = RunCommand("dpkg-deb --contents " + Quoted(package_));
   ASSERT_EQ(listing.status, 0) << listing.output;
   for (const char* file : kInstalledFiles)
     EXPECT_NE(listing.output.find(" ./usr/" + std::string(file) + "\n"), std::string::npos) << file;
@@ -62,7 +56,7 @@ TEST_F(Package, FieldsNameTheLibrariesTheProgramUses) {
       {"Description", {"set the pitch and print quality of a Tandy DMP 440 printer\n ", "\n .\n "}},
   };
   for (const auto& f : fields) {
-    const CommandResult value = RunCommand("dpkg-deb --field " + Quoted(*file_) + " " + f.field);
+    const CommandResult value = RunCommand("dpkg-deb --field " + Quoted(package_) + " " + f.field);
     EXPECT_EQ(value.status, 0) << value.output;
     for (const std::string& text : f.holds)
       EXPECT_NE(value.output.find(text), std::string::npos) << f.field << ": " << value.output;
@@ -71,7 +65,7 @@ TEST_F(Package, FieldsNameTheLibrariesTheProgramUses) {
 
 TEST_F(Package, LintianFindsNoErrors) {
   if (!HaveProgram("lintian")) GTEST_SKIP() << "lintian is not installed";
-  const CommandResult report = RunCommand("lintian --fail-on error " + Quoted(*file_));
+  const CommandResult report = RunCommand("lintian --fail-on error " + Quoted(package_));
   EXPECT_EQ(report.status, 0) << report.output;
   EXPECT_EQ(report.output.find("\nE: "), std::string::npos) << report.output;
 }
