@@ -3,8 +3,10 @@
 #include "app/PrinterChoice.h"
 
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/QuotedName.h"
+#include "platform/Signals.h"
 
 namespace dmpsetup {
 
@@ -19,8 +21,15 @@ std::vector<std::string> SaveChosenPrinter(const std::filesystem::path& file, co
   else
     told.push_back("Saved printer = " + platform::Quoted(value) + " in " + where + ".");
   // Asked afresh: DMPSETUP_PRINTER or a setting file may still come first.
-  const PrinterChoice now = ChoosePrinter({}, sources);
-  told.push_back("GO sends to " + now.Shown() + ": " + now.reason);
+  // A signal from here on comes after the save: the run ends with it, but
+  // says first that the file was written.
+  try {
+    const PrinterChoice now = ChoosePrinter({}, sources);
+    told.push_back("GO sends to " + now.Shown() + ": " + now.reason);
+  } catch (const platform::Interrupted&) {
+    std::cout << told.front() << '\n' << std::flush;
+    throw;
+  }
   return told;
 }
 

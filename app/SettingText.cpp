@@ -46,8 +46,8 @@ SettingLine Split(std::string_view line) {
 }
 
 bool IsPrinterKey(std::string_view key) {
-  return std::ranges::equal(key, kKey,
-                            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+  return std::equal(key.begin(), key.end(), kKey.begin(), kKey.end(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
 bool IsPrinterLine(std::string_view line) {

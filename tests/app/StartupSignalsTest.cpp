@@ -126,8 +126,13 @@ TEST(StartupSignals, ListingAndSavingEndAtASignalWithNothingSaved) {
       const RunResult result = RunSignalledAfter(run, mode.arguments, signal, ms);
       const std::string saved = ReadFile(user);
       if (EndedBy(result, signal)) {
-        EXPECT_EQ(saved, "# mine\nprinter = /dev/usb/lp0\n") << "saved after the signal";
-        EXPECT_EQ(result.out, "");
+        // Nothing saved, or a signal after the save: the run says it saved.
+        if (result.out.empty()) {
+          EXPECT_EQ(saved, "# mine\nprinter = /dev/usb/lp0\n") << "saved after the signal";
+        } else {
+          EXPECT_EQ(saved, "# mine\nprinter = queue:dmp\n");
+          EXPECT_EQ(result.out.rfind("Saved printer = queue:dmp in ", 0), 0u) << result.out;
+        }
         continue;
       }
       EXPECT_EQ(result.status, 0) << result.err;
