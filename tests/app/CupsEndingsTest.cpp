@@ -211,7 +211,15 @@ TEST(CupsEndings, AServerThatGoesOrNeverAnswersIsNamed) {
       EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(6));
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, line);
+    // How the loss showed (the connection broken, or no server to
+    // reconnect to) is the moment's: the words in its parentheses may differ.
+    const std::string went = "went away (";
+    const auto masked = [&went](std::string text) {
+      if (const size_t at = text.find(went); at != std::string::npos)
+        text.erase(at + went.size(), text.find(')', at) - at - went.size());
+      return text;
+    };
+    EXPECT_EQ(masked(result.err), masked(line)) << result.err;
   }
 }
 
