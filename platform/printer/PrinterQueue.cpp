@@ -54,6 +54,21 @@ bool IsQueueName(std::string_view name) {
   });
 }
 
+// Waits for `done` until `until`; false once that has passed.
+bool WaitUntil(int done, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd ready{done, POLLIN, 0};
+  poll(&ready, 1, static_cast<int>(left.count()));
+  return true;
+}
+
+// The job-id CUPS gave a new job; 0 when the answer holds none.
+int JobIdOf(const CupsAnswer& answer) {
+  ipp_attribute_t* id = ippFindAttribute(answer.response.get(), "job-id", IPP_TAG_INTEGER);
+  return id ? ippGetInteger(id, 0) : 0;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
@@ -133,13 +148,13 @@ class QueueJob {
 
  private:
   // The server's answer; a busy server is asked again, and a `repeatable`
-  // request whose answer was lost is sent again once.
-  CupsAnswer Ask(ipp_t* request, bool repeatable, std::span<const uint8_t> document = {});
-  // Create-Job: where the wait ends (a signal, the deadline, the user) while
-  // the request is out, the server may already have made the job, so its
-  // answer is waited for within the cancel's time and the job taken down
-  // as one of ours before the end goes on.
-  CupsAnswer CreateJob(ipp_t* request);
+  // request whose answer was lost is sent again once. A request that
+  // `makes_job` (Create-Job) whose wait ends while it is out (a signal, the
+  // deadline, the user) may already have made the job: its answer is
+  // waited for within the cancel's time, so that the job is known and can
+  // be cancelled, before the end goes on.
+  CupsAnswer Ask(ipp_t* request, bool repeatable, std::span<const uint8_t> document = {},
+                 bool makes_job = false);
   ipp_t* NewRequest(ipp_op_t operation, const char* path_format, const std::string& path_value) const;
   ipp_t* QueueRequest() const;
   ipp_t* JobRequest(ipp_op_t operation) const;
@@ -203,18 +218,35 @@ Said QueueJob::QueueSaid(ipp_t* response) const {
   return said;
 }
 
-CupsAnswer QueueJob::Ask(ipp_t* request, bool repeatable, std::span<const uint8_t> document) {
+CupsAnswer QueueJob::Ask(ipp_t* request, bool repeatable, std::span<const uint8_t> document, bool makes_job) {
   const IppMessage owned(request);
-  const auto wait = [this](int done) {
-    pollfd ready{done, POLLIN, 0};
-    waited_ = deadline_.Wait(std::span(&ready, 1));
-    return waited_ == Outcome::kReady;
+  std::optional<Interrupted> interrupted;
+  std::optional<std::chrono::steady_clock::time_point> answer_by;
+  const auto wait = [&](int done) {
+    if (!answer_by) {
+      pollfd ready{done, POLLIN, 0};
+      try {
+        waited_ = deadline_.Wait(std::span(&ready, 1));
+        if (waited_ == Outcome::kReady || !makes_job) return waited_ == Outcome::kReady;
+      } catch (const Interrupted& signal) {
+        if (!makes_job) throw;
+        interrupted = signal;
+      }
+      answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWithinMs);
+    }
+    return WaitUntil(done, *answer_by);
   };
   for (int tries = 1, resent = 0;; ++tries) {
     const int left = deadline_.LeftMs();
     CupsAnswer answer =
         ExchangeWithCups(server_, request, "/", document,
                          left < 0 ? kReconnectWithinMs : std::min(left, kReconnectWithinMs), wait);
+    if (answer_by) {
+      if (answer.kind == Kind::kAnswered && !Refusal(answer.status)) job_ = JobIdOf(answer);
+      if (interrupted) throw *interrupted;
+      answer.kind = Kind::kEnded;
+      return answer;
+    }
     if (answer.kind == Kind::kLost && answer.sent && repeatable && resent++ == 0) continue;
     const bool busy =
         answer.kind == Kind::kAnswered &&
@@ -228,54 +260,14 @@ CupsAnswer QueueJob::Ask(ipp_t* request, bool repeatable, std::span<const uint8_
   }
 }
 
-CupsAnswer QueueJob::CreateJob(ipp_t* request) {
-  const IppMessage owned(request);
-  std::optional<Interrupted> interrupted;
-  std::optional<std::chrono::steady_clock::time_point> answer_by;
-  const auto wait = [&](int done) {
-    pollfd ready{done, POLLIN, 0};
-    if (!answer_by) {
-      try {
-        waited_ = deadline_.Wait(std::span(&ready, 1));
-        if (waited_ == Outcome::kReady) return true;
-      } catch (const Interrupted& signal) {
-        interrupted = signal;
-      }
-      answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWithinMs);
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(*answer_by - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    poll(&ready, 1, static_cast<int>(left.count()));
-    return true;
-  };
-  const int left = deadline_.LeftMs();
-  CupsAnswer answer = ExchangeWithCups(server_, request, "/", {},
-                                       left < 0 ? kReconnectWithinMs : std::min(left, kReconnectWithinMs), wait);
-  if (!answer_by) return answer;
-  if (answer.kind == Kind::kAnswered && !Refusal(answer.status))
-    if (ipp_attribute_t* id = ippFindAttribute(answer.response.get(), "job-id", IPP_TAG_INTEGER))
-      job_ = ippGetInteger(id, 0);
-  if (interrupted) throw *interrupted;
-  answer.kind = Kind::kEnded;
-  return answer;
-}
-
 std::string QueueJob::CancelJob() {
   if (job_ <= 0 || done_) return {};
   done_ = true;
   const std::string job = "job " + std::to_string(job_);
   const IppMessage request(JobRequest(IPP_OP_CANCEL_JOB));
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWithinMs);
-  const CupsAnswer answer =
-      ExchangeWithCups(server_, request.get(), "/jobs/", {}, kCancelWithinMs, [until](int done) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd ready{done, POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(left.count()));
-        return true;
-      });
+  const CupsAnswer answer = ExchangeWithCups(server_, request.get(), "/jobs/", {}, kCancelWithinMs,
+                                             [until](int done) { return WaitUntil(done, until); });
   if (answer.kind == Kind::kAnswered && !Refusal(answer.status)) return "; " + job + " was cancelled";
   if (answer.kind == Kind::kAnswered && answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE)
     return "; " + job + " had already ended (" + Quoted(answer.said) + ")";
@@ -383,11 +375,10 @@ Attempt QueueJob::Send(std::span<const uint8_t> bytes) {
   ThrowIfInterrupted();
   ipp_t* create = NewRequest(IPP_OP_CREATE_JOB, "/printers/%s", name_);
   ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "dmpsetup");
-  const CupsAnswer created = CreateJob(create);
+  const CupsAnswer created = Ask(create, false, {}, true);
   if (created.kind != Kind::kAnswered || Refusal(created.status))
     return Unanswered(created, "the job", "a new job on " + target_);
-  if (ipp_attribute_t* id = ippFindAttribute(created.response.get(), "job-id", IPP_TAG_INTEGER))
-    job_ = ippGetInteger(id, 0);
+  job_ = JobIdOf(created);
   if (job_ <= 0)
     return Failed(Failure::kDeviceFault, "CUPS's answer to the job on " + target_ + " held no job-id");
 
