@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -308,14 +307,10 @@ int RunHeadless(const dmpsetup::CommandLine &command_line, const dmpsetup::Print
                     kStatusUsage};
     options.sound_log = &*sound_log;
   }
-  // Only a script with steps for the printer's wait needs the wait served;
-  // without one the printer waits in its own poll and wakes for nothing.
-  using platform::headless::Step;
-  const bool serves_wait =
-      std::ranges::any_of(options.script, [](const Step &step) { return step.kind == Step::Kind::kPrinting; });
   platform::headless::Machine machine(std::move(options));
   dmpsetup::MachineParts parts = dmpsetup::WaitingParts(machine);
-  if (!serves_wait) parts.waiter = nullptr;
+  // Without steps for it the printer waits in its own poll, waking for nothing.
+  if (!machine.HasStepsForThePrinter()) parts.waiter = nullptr;
   return RunWaiting(parts, command_line, choice, standard_output, drives, screen);
 }
 

@@ -61,6 +61,10 @@ IndexImage Machine::VisiblePageImage() const { return CaptureScreen(frame_, Heig
 
 IndexImage Machine::ScreenImage() const { return CaptureScreen(frame_, Height(), palette_, pointer_.view); }
 
+bool Machine::HasStepsForThePrinter() const {
+  return std::ranges::any_of(script_, [](const Step& step) { return step.kind == Step::Kind::kPrinting; });
+}
+
 bool Machine::ServeWhilePrinting(int) {
   if (!printing_) give_up_.Begin();
   printing_ = true;

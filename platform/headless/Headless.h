@@ -107,6 +107,9 @@ class Machine final : public ScreenStateDevice,
   void Clear() override {}
 
   // The printer's wait: the script's `printing` steps, Esc and Cancel.
+  // Only a script with a `printing` step has anything for it; without one
+  // the printer need not serve this machine while it waits.
+  bool HasStepsForThePrinter() const;
   bool ServeWhilePrinting(int waited_ms) override;
   WaitEnd GivenUpBy() const override { return give_up_.end(); }
   void PrintingDone() override;
