@@ -71,12 +71,6 @@ WindowPlacement PlaceWindow(const SDL_Rect& usable, const WindowFrame& frame, in
 // Whether the window, with its frame round it, lies wholly in the usable area.
 bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect& window);
 
-// Where the screen's 640 x 480 area goes in a window of the size the window
-// manager gave: the largest whole scale that fits, centred between black
-// bars. A window smaller than the area shows its middle (left or top < 0).
-using AreaInWindow = PictureLayout;
-AreaInWindow PlaceArea(int width, int height);
-
 // The frame of a shown window, as the window manager reports it through SDL.
 std::optional<WindowFrame> ReportedFrame(SDL_Window* window);
 // The usable area of the display the window is on (or of the first display,
@@ -93,8 +87,6 @@ void SetIcon(SDL_Window* window, const Options& options);
 // sleeps on the X connection between, until `done` or after `timeout_ms`;
 // it returns whether `done` came true.
 bool HasWindowManager(SDL_Window* window);
-// The window's X id; 0 where it is not an X11 window.
-unsigned long XWindowOf(SDL_Window* window);
 bool RequestFrame(SDL_Window* window);
 bool AwaitWindowManager(SDL_Window* window, int timeout_ms, const std::function<bool()>& done);
 // Puts a window not yet shown where its inside is to come: at (x, y) of the

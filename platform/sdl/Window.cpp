@@ -11,7 +11,6 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
 // How long the window manager has to tell the frame, and to carry out a move.
 constexpr int kFrameWaitMs = 400, kMoveWaitMs = 200;
 
@@ -188,7 +187,8 @@ std::optional<PixelTarget> Window::Target(bool& fresh) {
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_) return std::nullopt;
     fresh = true;
-    const AreaInWindow area = PlaceArea(surface_->w, surface_->h);
+    // Where the 640 x 480 area goes in the size the window manager gave.
+    const PictureLayout area = FitPicture(surface_->w, surface_->h);
     scale_ = area.scale;
     left_ = area.left;
     top_ = area.top;

@@ -73,11 +73,6 @@ void SendToManager(const XWindowLink& link, Atom message, const std::array<long,
 
 }  // namespace
 
-unsigned long XWindowOf(SDL_Window* window) {
-  const auto link = LinkOf(window);
-  return link ? link->window : 0;
-}
-
 // A manager that follows the desktop conventions names a window of its own
 // on the root, which names itself back; a stale name left by one that has
 // gone does not.

@@ -6,8 +6,6 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int kAreaWidth = kScreenWidth, kAreaHeight = 480;
-
 // The first pixel of a span of `length` centred in `room` pixels from
 // `start`, never before `start`.
 int Centred(int start, int room, int length) { return start + std::max(0, (room - length) / 2); }
@@ -33,8 +31,6 @@ bool FrameFits(const SDL_Rect& usable, const WindowFrame& frame, const SDL_Rect&
          window.x + window.w + frame.right <= usable.x + usable.w &&
          window.y + window.h + frame.bottom <= usable.y + usable.h;
 }
-
-AreaInWindow PlaceArea(int width, int height) { return FitPicture(width, height); }
 
 std::optional<WindowFrame> ReportedFrame(SDL_Window* window) {
   WindowFrame frame;

@@ -27,6 +27,10 @@ constexpr uint32_t kCompositorVersion = 4;
 // xdg_wm_base 2 tells a tiled window so.
 constexpr uint32_t kWmBaseVersion = 2;
 
+std::string WentAway(wl_display* display) {
+  return std::string("the Wayland display went away: ") + std::strerror(wl_display_get_error(display));
+}
+
 }  // namespace
 
 struct Connection::Listeners {
@@ -174,7 +178,7 @@ Connection::State Connection::Dispatch(int timeout_ms, int other) {
   if (!display_ || state_ == State::kLost) return state_;
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) {
-      Fail(std::string("the Wayland display went away: ") + std::strerror(wl_display_get_error(display_)));
+      Fail(WentAway(display_));
       return state_;
     }
   }
@@ -186,7 +190,7 @@ Connection::State Connection::Dispatch(int timeout_ms, int other) {
   else
     wl_display_cancel_read(display_);
   if (wl_display_dispatch_pending(display_) < 0 || wl_display_get_error(display_) != 0)
-    Fail(std::string("the Wayland display went away: ") + std::strerror(wl_display_get_error(display_)));
+    Fail(WentAway(display_));
   return state_;
 }
 

@@ -109,7 +109,7 @@ bool Surface::Show(const Options& options, int screen_height) {
         wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScales(), surface_);
     wp_fractional_scale_v1_add_listener(fractional_, &Listeners::kFractional, this);
   }
-  ChooseWindowedSize(&options);
+  ChooseWindowedSize(true);
 
   xdg_surface_ = xdg_wm_base_get_xdg_surface(connection_.WmBase(), surface_);
   xdg_surface_add_listener(xdg_surface_, &Listeners::kXdgSurface, this);
@@ -166,7 +166,7 @@ int Surface::WholeScale() const {
 
 // The window's own size: the largest picture of whole blocks of device
 // pixels that the output it is on holds with room for a title bar.
-void Surface::ChooseWindowedSize(const Options* options) {
+void Surface::ChooseWindowedSize(bool tell_lowered) {
   int width = 0, height = 0, device_width = 0, device_height = 0;
   for (const Output* output : HomeOutputs()) {
     width = std::max(width, output->LogicalWidth());
@@ -175,8 +175,8 @@ void Surface::ChooseWindowedSize(const Options* options) {
     device_height = std::max(device_height, output->height);
   }
   const WindowFit fit = FitWindow(width, height, DeviceScale(), kReservedHeight, requested_scale_);
-  if (options && fit.lowered)
-    std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d); using %d\n", options->scale,
+  if (tell_lowered && fit.lowered)
+    std::fprintf(stderr, "dmpsetup: --scale %d does not fit the screen (%d x %d); using %d\n", requested_scale_,
                  device_width, device_height, fit.picture_scale);
   windowed_w_ = fit.width;
   windowed_h_ = fit.height;
@@ -184,7 +184,7 @@ void Surface::ChooseWindowedSize(const Options* options) {
 
 void Surface::OutputsChanged() {
   if (!surface_) return;
-  ChooseWindowedSize(nullptr);
+  ChooseWindowedSize(false);
   news_ = true;
 }
 

@@ -233,7 +233,6 @@ class Surface {
   // False, said on standard error, where it does not come.
   bool Show(const Options& options, int screen_height);
   void Destroy();
-  bool Shown() const { return surface_ != nullptr; }
   void SetTitle(const std::string& title);
   void ToggleFullscreen();
   bool CloseAsked() const { return close_asked_; }
@@ -264,8 +263,6 @@ class Surface {
   double BufferScale() const { return buffer_.scale; }
   int BufferWidth() const { return buffer_.device_width; }
   int BufferHeight() const { return buffer_.device_height; }
-  int Width() const { return buffer_.width; }
-  int Height() const { return buffer_.height; }
   bool Fullscreen() const { return fullscreen_; }
   bool OwnDecorations() const { return own_title_bar_; }
 
@@ -284,7 +281,9 @@ class Surface {
   // is the integer buffer scale.
   double DeviceScale() const;
   bool Fractional() const { return viewport_ != nullptr; }
-  void ChooseWindowedSize(const Options* options);
+  // The window's own size on the outputs it is on; `tell_lowered`: a
+  // --scale that does not fit is said on standard error.
+  void ChooseWindowedSize(bool tell_lowered);
   void Configured(uint32_t serial);
   int TitleBarHeight() const;  // in surface coordinates; 0 without a title bar of our own
   bool MakeBuffers(const BufferFit& fit);

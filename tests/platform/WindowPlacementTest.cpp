@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-using platform::sdl::AreaInWindow;
+using platform::FitPicture;
+using platform::PictureLayout;
 using platform::sdl::FrameFits;
-using platform::sdl::PlaceArea;
 
 // The screen's area in a window of the size the window manager gave.
 struct AreaCase {
@@ -86,7 +86,7 @@ class AreaInTheWindow : public testing::TestWithParam<AreaCase> {};
 
 TEST_P(AreaInTheWindow, LargestWholeScaleCentredBetweenBars) {
   const AreaCase& c = GetParam();
-  const AreaInWindow area = PlaceArea(c.width, c.height);
+  const PictureLayout area = FitPicture(c.width, c.height);
   EXPECT_EQ(area.scale, c.scale);
   EXPECT_EQ(area.left, c.left);
   EXPECT_EQ(area.top, c.top);
