@@ -79,8 +79,7 @@ PrinterChoice FoundPrinter(const PrinterSources& sources) {
           Counted(queue_count, "raw CUPS queue", "raw CUPS queues") +
           " to a printer port); choose one with --save-printer";
   }
-  return {std::string(kDefaultTarget), {}, "the default: " + why,
-          nothing ? PrinterChoice::Fallback::kNothingFound : PrinterChoice::Fallback::kNoSingle};
+  return {std::string(kDefaultTarget), {}, "the default: " + why, nothing};
 }
 
 std::string DeviceLine(const PrinterCandidate& device) {

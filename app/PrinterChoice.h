@@ -24,10 +24,9 @@ struct PrinterChoice {
   std::string printer;  // empty for a queue
   std::string queue;    // a CUPS queue
   std::string reason;
-  // Whether the target is the /dev/lp0 of last resort, and why: nothing was
-  // found, or more than one printer and none chosen.
-  enum class Fallback { kNone, kNothingFound, kNoSingle };
-  Fallback fallback = Fallback::kNone;
+  // The target is the /dev/lp0 of last resort because nothing was found
+  // (not because more than one printer was and none was chosen).
+  bool nothing_found = false;
   // "/dev/usb/lp0", "the CUPS queue dmp".
   std::string Shown() const;
 };

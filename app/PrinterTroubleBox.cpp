@@ -1,7 +1,8 @@
 #include "app/PrinterTroubleBox.h"
 
-#include <algorithm>
+#include <cstdint>
 
+#include "app/WrappedText.h"
 #include "platform/QuotedName.h"
 
 namespace dmpsetup {
@@ -19,28 +20,6 @@ constexpr std::string_view kChooseAnother = "Another printer: dmpsetup --choose-
 std::string Seconds(int milliseconds) {
   if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
   return std::to_string(milliseconds) + " ms";
-}
-
-// The text wrapped at blanks into lines of at most kTroubleLineLength; a
-// longer word is split.
-void Wrap(std::string_view text, std::vector<std::string>& lines) {
-  std::string line;
-  const auto add = [&](std::string_view word) {
-    if (!line.empty() && line.size() + 1 + word.size() > kTroubleLineLength) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + std::string(word);
-  };
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    std::string_view word = text.substr(at, end - at);
-    at = end + 1;
-    for (; word.size() > kTroubleLineLength; word.remove_prefix(kTroubleLineLength))
-      add(word.substr(0, kTroubleLineLength));
-    if (!word.empty()) add(word);
-  }
-  if (!line.empty()) lines.push_back(line);
 }
 
 bool IsDevice(const PrinterChoice& choice) { return choice.queue.empty() && choice.printer.starts_with("/dev/"); }
@@ -65,7 +44,7 @@ std::vector<std::string> Sentences(const platform::printer::PrinterTrouble& trou
   switch (trouble.kind) {
     case Kind::kNoDevice:
       if (!IsDevice(choice)) return {target + " cannot be opened: it does not exist."};
-      if (choice.fallback == PrinterChoice::Fallback::kNothingFound)
+      if (choice.nothing_found)
         return {"No printer was found: there is none at " + target + ".",
                 "A USB printer is /dev/usb/lp0 once it is plugged in and switched on."};
       if (choice.printer.starts_with("/dev/usb/"))
@@ -114,7 +93,8 @@ std::vector<std::string> TroubleLines(const platform::printer::PrinterTrouble& t
   for (std::string sentence : Sentences(trouble, choice)) {
     // "the CUPS queue dmp is paused." begins a sentence.
     if (sentence.starts_with("the ")) sentence[0] = 'T';
-    Wrap(sentence, lines);
+    const std::vector<std::string> wrapped = WrappedText(sentence, kTroubleLineLength, SIZE_MAX);
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
   }
   // The way to another printer while it fits.
   if (lines.size() < kLinesAtEightRows) lines.emplace_back(kChooseAnother);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/PrinterChoice.h"
@@ -97,13 +96,9 @@ std::filesystem::path UserSettingFile() {
   return dmpsetup::UserSettingFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-// The saved choice of this user's setting files, their problems told on
-// `complaints`.
-std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints) {
-  return dmpsetup::ReadSavedPrinter(
-      dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
-                             std::getenv("XDG_CONFIG_DIRS")),
-      complaints, std::getenv("HOME"));
+// This user's setting files: the system's, then the user's own.
+std::vector<std::filesystem::path> SettingFilesHere() {
+  return dmpsetup::SettingFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_CONFIG_DIRS"));
 }
 
 // Where the order of the choice looks on this machine. DMPSETUP_DEVICE_ROOT
@@ -111,7 +106,7 @@ std::optional<dmpsetup::SavedPrinter> SavedPrinterHere(std::ostream &complaints)
 dmpsetup::PrinterSources PrinterSourcesHere() {
   dmpsetup::PrinterSources sources;
   sources.environment_value = std::getenv("DMPSETUP_PRINTER");
-  sources.saved = [] { return SavedPrinterHere(std::cerr); };
+  sources.saved = [] { return dmpsetup::ReadSavedPrinter(SettingFilesHere(), std::cerr, std::getenv("HOME")); };
   sources.devices = [] {
     const char *root = std::getenv("DMPSETUP_DEVICE_ROOT");
     return platform::printer::FindPrinterDevices(root && *root ? root : "/");
@@ -156,7 +151,7 @@ int SavePrinterSetting(const dmpsetup::CommandLine &command_line) {
 // The window's title names where GO sends; where nothing was found it says
 // so first, as a failure's title does, so that a short title bar shows it.
 std::string WindowTitle(const dmpsetup::PrinterChoice &choice) {
-  if (choice.fallback == dmpsetup::PrinterChoice::Fallback::kNothingFound) return "no printer found - dmpsetup";
+  if (choice.nothing_found) return "no printer found - dmpsetup";
   const std::string own = "Your friend the TANDY DMP 440 - dmpsetup - ";
   if (!choice.queue.empty()) return own + "CUPS queue " + choice.queue;
   return own + (choice.printer == "-" ? "standard output" : choice.printer);
@@ -322,22 +317,17 @@ int ChoosePrinterInWindow(const dmpsetup::CommandLine &command_line, const char 
   dmpsetup::ChooserContents contents;
   // The setting files' problems go to standard error, and into the window.
   sources.saved = [&] {
-    std::ostringstream complaints;
-    std::optional<dmpsetup::SavedPrinter> saved = SavedPrinterHere(complaints);
-    std::cerr << complaints.str();
-    std::istringstream lines(complaints.str());
-    for (std::string line; std::getline(lines, line);)
-      contents.setting_problems.push_back(line.substr(line.starts_with("dmpsetup: ") ? 10 : 0));
-    return saved;
+    dmpsetup::SettingsRead read = dmpsetup::ReadSettings(SettingFilesHere(), std::getenv("HOME"));
+    for (const std::string &problem : read.problems) std::cerr << "dmpsetup: " << problem << '\n';
+    contents.setting_problems = std::move(read.problems);
+    return read.saved;
   };
-  contents.candidates = sources.devices();
-  const size_t devices = contents.candidates.size();
+  const std::vector<platform::printer::PrinterCandidate> devices = sources.devices();
+  contents.candidates = devices;
   contents.candidates.insert(contents.candidates.end(), cups.queues.begin(), cups.queues.end());
   contents.queues_problem = cups.problem;
-  sources.devices = [&] {
-    return std::vector(contents.candidates.begin(), contents.candidates.begin() + devices);
-  };
-  sources.queues = [&] { return cups; };
+  sources.devices = [&devices] { return devices; };
+  sources.queues = [&cups] { return cups; };
   contents.now = dmpsetup::ChoosePrinter(command_line, sources);
   platform::ThrowIfInterrupted();
   contents.save = [&](const std::string &value) {

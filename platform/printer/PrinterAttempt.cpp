@@ -22,6 +22,21 @@ std::string_view Meaning(int failure) {
   }
 }
 
+// "Cancel was pressed", "Esc was pressed", "the window was closed".
+std::string_view GivenUpPhrase(WaitEnd how) {
+  switch (how) {
+    case WaitEnd::kCancel:
+      return "Cancel was pressed";
+    case WaitEnd::kEsc:
+      return "Esc was pressed";
+    case WaitEnd::kDisplayLost:
+      return "the connection to the display was lost";
+    case WaitEnd::kClosed:
+      break;
+  }
+  return "the window was closed";
+}
+
 }  // namespace
 
 Attempt Failed(int failure, const std::string& what, std::string_view hint, PrinterTrouble::Kind kind) {
@@ -56,18 +71,5 @@ Attempt Abandoned(const std::string& target, std::string_view ended, WaitEnd how
   return attempt;
 }
 
-std::string_view GivenUpPhrase(WaitEnd how) {
-  switch (how) {
-    case WaitEnd::kCancel:
-      return "Cancel was pressed";
-    case WaitEnd::kEsc:
-      return "Esc was pressed";
-    case WaitEnd::kDisplayLost:
-      return "the connection to the display was lost";
-    case WaitEnd::kClosed:
-      break;
-  }
-  return "the window was closed";
-}
 
 }  // namespace platform::printer

@@ -56,9 +56,6 @@ class PrinterTroubleHandler {
   virtual bool Retry(const PrinterTrouble& trouble) = 0;
 };
 
-// "Cancel was pressed", "Esc was pressed", "the window was closed".
-std::string_view GivenUpPhrase(WaitEnd how);
-
 struct Attempt;
 
 struct PrinterSettings {

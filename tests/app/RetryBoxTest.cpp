@@ -33,7 +33,7 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view betwe
 }
 
 TEST(RetryBox, SaysWhatHappenedAndWhatToDoForEveryTrouble) {
-  PrinterChoice nothing_found{"/dev/lp0", {}, "the default", PrinterChoice::Fallback::kNothingFound};
+  PrinterChoice nothing_found{"/dev/lp0", {}, "the default", true};
   const std::string long_name(60, 'q');
   struct Case {
     const char* name;
